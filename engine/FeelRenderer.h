@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/Pattern.h"
+
+#include <vector>
+
+// Inputs of the feel renderer, gathered by PindrelProcessor::makeFeelSettings.
+struct FeelSettings
+{
+    double swing = 0.56;
+    double humanizeMs = 0.0;
+    float humanize = 0.0f;
+    float accent = 0.5f;
+    double tempo = 130.0;
+    std::array<double, pn::numRows> rowNudgeMs {};
+    std::array<double, pn::numRows> rowSwing {};
+    bool useHitOffsets = true;
+    bool hasGroove = false;
+    std::array<float, 16> grooveVelocity {};
+    std::array<double, 16> grooveTiming {};
+};
+
+// One scheduled hit.
+struct PlaybackEvent
+{
+    double time = 0.0; // beats from the pattern start, in [0, bars x 4)
+    int32_t row = 0;
+    float velocity = 0.0f;
+    int32_t note = 0;
+    double lengthBeats = 0.0;
+    int32_t stepIndex = 0;
+    uint8_t chance = 100;
+    int32_t pitchOffset = 0;
+
+    // Whether the event sounds in the given loop cycle; a fixed hash of step,
+    // row and cycle. Negative cycles (host pre-roll) are hashed as their
+    // two's-complement 64-bit value.
+    bool passesChance (int64_t cycle) const noexcept;
+};
+
+using PlaybackEvents = std::vector<PlaybackEvent>;
+
+// Clears `out` (keeping its capacity) and fills it with the pattern's events,
+// sorted by time then row. Rows flagged in skipRows are left out.
+void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
+                           const std::array<bool, pn::numRows>& skipRows, PlaybackEvents& out);

@@ -1,0 +1,544 @@
+#include "engine/PindrelProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+uint32_t randomSeed()
+{
+    thread_local juce::Random random = [] {
+        juce::Random r;
+        r.setSeedRandomly();
+        return r;
+    }();
+    const auto value = (uint64_t) (uint32_t) random.nextInt();
+    return (uint32_t) ((value * 2147483647ull) >> 32);
+}
+
+juce::String songChainToText (const std::vector<SongChainEntry>& chain)
+{
+    juce::StringArray words;
+    for (const auto& entry : chain)
+        words.add (juce::String::charToString ((juce::juce_wchar) ('A' + juce::jlimit (0, 7, entry.slot)))
+                   + (entry.fill ? "+Fill" : ""));
+    return words.joinIntoString (" ");
+}
+
+//==============================================================================
+RowMask PindrelProcessor::getLockMask() const
+{
+    RowMask mask {};
+    for (int r = 0; r < pn::numRows; ++r)
+        mask[(size_t) r] = rowLocked[(size_t) r] || rowHeld[(size_t) r];
+    return mask;
+}
+
+GeneratorSettings PindrelProcessor::makeGeneratorSettings() const
+{
+    GeneratorSettings s;
+    s.style = getStyle();
+    s.bars = getBars();
+    s.density = getParameterValue ("density") / 100.0f;
+    s.ghosts = getParameterValue ("ghosts") / 100.0f;
+    s.skip = getParameterValue ("skip") / 100.0f;
+    s.variation = getParameterValue ("variation") / 100.0f;
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        const bool hasOwnAmount = r == 0 || r == 1 || r == 3 || r == 6 || r == 7;
+        s.rowGhosts[(size_t) r] = hasOwnAmount ? rowGhostAmounts[(size_t) r].load() / 100.0f : 0.0f;
+    }
+    s.varySeed = varySeed;
+    s.fillSeed = fillSeed;
+    return s;
+}
+
+FeelSettings PindrelProcessor::makeFeelSettings() const
+{
+    FeelSettings f;
+    f.swing = getParameterValue ("swing") / 100.0;
+    f.humanizeMs = getParameterValue ("humanize") / 100.0 * 18.0;
+    f.humanize = getParameterValue ("humanize") / 100.0f;
+    f.accent = getParameterValue ("accent") / 100.0f;
+    f.tempo = currentBpm.load();
+    const int nudgeIndex = rowParameterIndex ("nudge");
+    const int swingIndex = rowParameterIndex ("swing");
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        const auto* nudge = rowParameterValues[(size_t) r][(size_t) nudgeIndex];
+        const auto* swing = rowParameterValues[(size_t) r][(size_t) swingIndex];
+        f.rowNudgeMs[(size_t) r] = nudge != nullptr ? nudge->load() : 0.0;
+        f.rowSwing[(size_t) r] = swing != nullptr ? swing->load() / 100.0 : 0.0;
+    }
+    f.useHitOffsets = true;
+    f.hasGroove = grooveReference.valid;
+    if (grooveReference.valid)
+    {
+        f.grooveVelocity = grooveReference.velocityFactor;
+        f.grooveTiming = grooveReference.timing;
+    }
+    return f;
+}
+
+//==============================================================================
+void PindrelProcessor::generate()
+{
+    rowHeld.fill (false);
+    for (int r = 0; r < pn::numDrumRows; ++r)
+        if (! rowLocked[(size_t) r])
+            rowSeeds[(size_t) r] = randomSeed();
+    fillSeed = 0;
+    varySeed = 0;
+    regenerate();
+    pushHistory();
+}
+
+static bool retryUntilChanged (PindrelProcessor& p, uint32_t& seed)
+{
+    const Pattern before = p.pattern;
+    bool equal = true;
+    for (int tries = 0; tries < 8; ++tries)
+    {
+        seed = randomSeed() | 1u;
+        if (p.historyIndex >= 0 && p.historyIndex < (int) p.history.size())
+        {
+            auto& entry = p.history[(size_t) p.historyIndex];
+            entry.fillSeed = p.fillSeed;
+            entry.varySeed = p.varySeed;
+        }
+        p.regenerate();
+        equal = before.hitsEqual (p.pattern);
+        if (! equal)
+            break;
+    }
+    return equal;
+}
+
+bool PindrelProcessor::fill()
+{
+    return retryUntilChanged (*this, fillSeed);
+}
+
+bool PindrelProcessor::vary()
+{
+    return retryUntilChanged (*this, varySeed);
+}
+
+void PindrelProcessor::applyFillAndVarySeeds()
+{
+    if (historyIndex >= 0 && historyIndex < (int) history.size())
+    {
+        history[(size_t) historyIndex].fillSeed = fillSeed;
+        history[(size_t) historyIndex].varySeed = varySeed;
+    }
+    regenerate();
+}
+
+void PindrelProcessor::regenerate()
+{
+    const int oldBars = snapBars (pattern.bars);
+    const int newBars = getBars();
+    const auto keep = getLockMask();
+
+    if (newBars > oldBars)
+    {
+        for (int r = 0; r < pn::numRows; ++r)
+        {
+            if (r < pn::numDrumRows && ! keep[(size_t) r])
+                continue;
+            const int perBar = stepsPerBar (pattern, r);
+            const int length = oldBars * perBar;
+            auto& row = pattern.steps[(size_t) r];
+            for (int j = length; j < newBars * perBar; ++j)
+                row[(size_t) j] = row[(size_t) (j % length)];
+        }
+    }
+
+    generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
+    rebuildPlayback();
+    notifyModelChanged();
+}
+
+//==============================================================================
+void PindrelProcessor::pushHistory()
+{
+    if (historyIndex + 1 < (int) history.size())
+        history.erase (history.begin() + (historyIndex + 1), history.end());
+
+    HistoryEntry entry;
+    entry.rowSeeds = rowSeeds;
+    entry.fillSeed = fillSeed;
+    entry.varySeed = varySeed;
+    history.push_back (entry);
+
+    if ((int) history.size() > pn::maxHistoryEntries)
+        history.erase (history.begin());
+
+    historyIndex = (int) history.size() - 1;
+}
+
+void PindrelProcessor::stepHistory (int delta)
+{
+    const int target = historyIndex + delta;
+    if (target < 0 || target >= (int) history.size())
+        return;
+
+    historyIndex = target;
+    const auto& entry = history[(size_t) target];
+    for (int r = 0; r < pn::numDrumRows; ++r)
+        if (! rowLocked[(size_t) r])
+            rowSeeds[(size_t) r] = entry.rowSeeds[(size_t) r];
+    fillSeed = entry.fillSeed;
+    varySeed = entry.varySeed;
+    regenerate();
+}
+
+juce::String PindrelProcessor::getHistoryName() const
+{
+    if (historyIndex >= 0 && historyIndex < (int) history.size())
+        return history[(size_t) historyIndex].name;
+    return {};
+}
+
+//==============================================================================
+void PindrelProcessor::rebuildPlayback()
+{
+    const auto feel = makeFeelSettings();
+    const auto silent = getSilentRows();
+
+    std::array<bool, pn::numSlots> needsFill {};
+    for (const auto& entry : songChain)
+        if (entry.fill && entry.slot >= 0 && entry.slot < pn::numSlots)
+            needsFill[(size_t) entry.slot] = true;
+
+    std::array<PlaybackEvents, pn::numSlots> events, fills;
+    std::array<double, pn::numSlots> lengths {};
+    for (int s = 0; s < pn::numSlots; ++s)
+    {
+        events[(size_t) s].reserve (1024);
+        fills[(size_t) s].reserve (1024);
+        const Pattern slotPattern = getSlotPattern (s);
+        renderPlaybackEvents (slotPattern, feel, silent, events[(size_t) s]);
+        lengths[(size_t) s] = snapBars (slotPattern.bars) * 4.0;
+        if (needsFill[(size_t) s])
+            renderPlaybackEvents (getSlotFillPattern (s), feel, silent, fills[(size_t) s]);
+    }
+
+    for (int r = 0; r < pn::numRows; ++r)
+        rowPitched[(size_t) r].store (pattern.inUse[(size_t) r] && pattern.kind[(size_t) r] == 1);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (publishLock);
+        for (int s = 0; s < pn::numSlots; ++s)
+        {
+            pendingEvents[(size_t) s] = events[(size_t) s];
+            pendingFillEvents[(size_t) s] = fills[(size_t) s];
+            pendingSlotBeats[(size_t) s] = lengths[(size_t) s];
+        }
+
+        pendingChainCount = 0;
+        if (songMode.load())
+            for (const auto& entry : songChain)
+            {
+                if (pendingChainCount >= pn::maxChainEntries)
+                    break;
+                if (entry.slot >= 0 && entry.slot < pn::numSlots)
+                    pendingChain[(size_t) pendingChainCount++] = entry;
+            }
+
+        liveLengthBeats.store (snapBars (pattern.bars) * 4.0);
+    }
+
+    playbackDirty.store (true);
+}
+
+//==============================================================================
+void PindrelProcessor::storeCurrentSlot()
+{
+    auto& slot = slots[(size_t) modelSlot];
+    slot.used = true;
+    slot.pattern = pattern;
+    slot.rowSeeds = rowSeeds;
+    slot.locked = rowLocked;
+    slot.held = rowHeld;
+    slot.fillSeed = fillSeed;
+    slot.varySeed = varySeed;
+}
+
+Pattern PindrelProcessor::getStoredSlotPattern (int slot) const
+{
+    if (slot < 0 || slot >= pn::numSlots)
+        return pattern;
+    Pattern p = slots[(size_t) slot].pattern;
+    p.inUse = pattern.inUse;
+    p.kind = pattern.kind;
+    return p;
+}
+
+Pattern PindrelProcessor::getSlotPattern (int slot) const
+{
+    if (slot != modelSlot && slot >= 0 && slot < pn::numSlots && slots[(size_t) slot].used)
+        return getStoredSlotPattern (slot);
+    return pattern;
+}
+
+Pattern PindrelProcessor::getSlotFillPattern (int slot) const
+{
+    Pattern p = getSlotPattern (slot);
+    const bool isModel = slot == modelSlot || slot < 0 || slot >= pn::numSlots;
+    const uint32_t r = isModel ? rowSeeds[0] : slots[(size_t) slot].rowSeeds[0];
+    // Unsigned arithmetic wraps as the seed formula expects.
+    const uint32_t seed = ((uint32_t) songFillSeed * 40503u + (uint32_t) slot - r * 1640531535u) | 1u;
+    applyFill (p, makeGeneratorSettings(), seed, RowMask {});
+    return p;
+}
+
+void PindrelProcessor::switchSlot (int slot)
+{
+    if (slot < 0 || slot >= pn::numSlots || slot == modelSlot)
+        return;
+
+    storeCurrentSlot();
+    rowFocused.fill (false);
+
+    auto& target = slots[(size_t) slot];
+    if (target.used)
+    {
+        const auto divisions = pattern.division;
+        const auto inUse = pattern.inUse;
+        const auto kinds = pattern.kind;
+        pattern = target.pattern;
+        pattern.inUse = inUse;
+        pattern.kind = kinds;
+        for (int r = 0; r < pn::numRows; ++r)
+        {
+            const auto ri = (size_t) r;
+            if (pattern.division[ri] != divisions[ri])
+            {
+                pattern.steps[ri] = convertRowDivision (pattern.steps[ri], pattern.division[ri], divisions[ri]);
+                pattern.division[ri] = divisions[ri];
+            }
+        }
+        rowSeeds = target.rowSeeds;
+        rowLocked = target.locked;
+        rowHeld = target.held;
+        fillSeed = target.fillSeed;
+        varySeed = target.varySeed;
+    }
+
+    modelSlot = slot;
+    target.used = false;
+    currentSlot.store (slot);
+    undoResetRequested.store (true);
+
+    history.clear();
+    historyIndex = -1;
+    pushHistory();
+
+    if (getBars() != pattern.bars)
+    {
+        regenerate();
+    }
+    else
+    {
+        rebuildPlayback();
+        notifyModelChanged();
+    }
+}
+
+void PindrelProcessor::queueSlot (int slot)
+{
+    if (slot < 0 || slot >= pn::numSlots)
+        return;
+
+    pendingSlot.store (slot);
+    if (songMode.load() || (! playing.load() && ! previewPlaying.load()))
+    {
+        pendingSlot.store (-1);
+        currentSlot.store (slot);
+        switchSlot (slot);
+    }
+}
+
+int PindrelProcessor::findNearestUsedSlot (int slot) const
+{
+    for (int d = 1; d <= 7; ++d)
+        for (int candidate : { slot - d, slot + d })
+            if (candidate >= 0 && candidate < pn::numSlots && slots[(size_t) candidate].used)
+                return candidate;
+    return -1;
+}
+
+bool PindrelProcessor::clearSlot (int slot)
+{
+    if (slot < 0 || slot >= pn::numSlots)
+        return false;
+
+    if (slot == modelSlot)
+    {
+        const int nearest = findNearestUsedSlot (slot);
+        if (nearest < 0)
+            return false;
+        pendingSlot.store (-1);
+        currentSlot.store (nearest);
+        switchSlot (nearest);
+        for (auto& entry : songChain)
+            if (entry.slot == slot)
+                entry.slot = nearest;
+    }
+
+    slots[(size_t) slot] = PatternSlot {};
+    rebuildPlayback();
+    notifyModelChanged();
+    return true;
+}
+
+void PindrelProcessor::setSongMode (bool on)
+{
+    if (on && songChain.empty())
+    {
+        for (int i = 0; i < 4; ++i)
+            songChain.push_back ({ modelSlot, i == 3 });
+    }
+    songMode.store (on);
+    if (! on)
+        songPosition.store (-1);
+    rebuildPlayback();
+}
+
+double PindrelProcessor::getSongLengthBeats() const
+{
+    double beats = 0.0;
+    for (const auto& entry : songChain)
+        beats += 4.0 * snapBars (getSlotPattern (entry.slot).bars);
+    return beats;
+}
+
+double PindrelProcessor::getGridPlayhead() const
+{
+    const int position = songPosition.load();
+    if (position >= 0 && (position >= (int) songChain.size() || songChain[(size_t) position].slot != modelSlot))
+        return -1.0;
+    return playheadBeats.load();
+}
+
+//==============================================================================
+void PindrelProcessor::rotateRow (int row, int n)
+{
+    if (row < 0 || row >= pn::numRows || n == 0)
+        return;
+    const int length = pattern.getRowLength (row);
+    if (length < 2)
+        return;
+
+    const int k = ((n % length) + length) % length;
+    auto& steps = pattern.steps[(size_t) row];
+    std::rotate (steps.begin(), steps.begin() + (length - k), steps.begin() + length);
+    rebuildPlayback();
+    notifyModelChanged();
+}
+
+void PindrelProcessor::duplicateRange (const juce::Array<int>& rows, double fromBeat, double toBeat, double offsetBeats)
+{
+    for (int row : rows)
+    {
+        if (row < 0 || row >= pn::numRows || pattern.kind[(size_t) row] == 1)
+            continue;
+
+        const int length = pattern.getRowLength (row);
+        const double perBeat = stepsPerBar (pattern, row) / 4.0;
+        const int first = std::max (0, (int) std::ceil (perBeat * fromBeat - 0.000001));
+        const int last = std::min (length, (int) std::ceil (perBeat * toBeat - 0.000001));
+        if (first >= last)
+            continue;
+        const int shift = juce::roundToInt (perBeat * offsetBeats);
+        if (shift == 0)
+            continue;
+
+        auto& steps = pattern.steps[(size_t) row];
+        const RowSteps source = steps;
+        for (int j = first; j < last; ++j)
+        {
+            const int target = j + shift;
+            if (target >= 0 && target < length)
+                steps[(size_t) target] = source[(size_t) j];
+        }
+        rebuildPlayback();
+    }
+    notifyModelChanged();
+}
+
+//==============================================================================
+void PindrelProcessor::focusRow (int row)
+{
+    if (row < 0 || row >= pn::numRows)
+        return;
+    if (rowFocused[(size_t) row])
+    {
+        clearRowFocus();
+        return;
+    }
+    if (! isAnyRowFocused())
+        savedLocks = rowLocked;
+
+    rowFocused.fill (false);
+    rowFocused[(size_t) row] = true;
+    for (int r = 0; r < pn::numRows; ++r)
+        rowLocked[(size_t) r] = r != row;
+    rowHeld[(size_t) row] = false;
+    focusLockSnapshot = rowLocked;
+}
+
+void PindrelProcessor::clearRowFocus()
+{
+    // Without a focus there are no saved locks to give back.
+    const bool wasFocused = isAnyRowFocused();
+    rowFocused.fill (false);
+    if (wasFocused)
+        rowLocked = savedLocks;
+    rowHeld.fill (false);
+}
+
+void PindrelProcessor::toggleRowFocus (int row)
+{
+    if (row < 0 || row >= pn::numRows)
+        return;
+
+    if (! isAnyRowFocused())
+    {
+        focusRow (row);
+        return;
+    }
+
+    const auto ri = (size_t) row;
+    if (rowFocused[ri])
+    {
+        rowFocused[ri] = false;
+        if (! isAnyRowFocused())
+        {
+            clearRowFocus();
+            return;
+        }
+        rowLocked[ri] = true;
+    }
+    else
+    {
+        rowFocused[ri] = true;
+        rowLocked[ri] = false;
+        rowHeld[ri] = false;
+    }
+    focusLockSnapshot = rowLocked;
+}
+
+void PindrelProcessor::dropFocusIfLocksChanged()
+{
+    if (! isAnyRowFocused())
+        return;
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        const auto ri = (size_t) r;
+        if (! rowFocused[ri] && rowLocked[ri] != focusLockSnapshot[ri])
+        {
+            rowFocused.fill (false);
+            return;
+        }
+    }
+}

@@ -1,0 +1,300 @@
+#pragma once
+
+#include "engine/DrumBus.h"
+#include "engine/FeelRenderer.h"
+#include "engine/GrooveGenerator.h"
+#include "engine/GrooveReference.h"
+#include "engine/ParameterLayout.h"
+#include "engine/Pattern.h"
+#include "engine/SamplerEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct KitLoadResult
+{
+    juce::StringArray loaded;       // "Row: file name" per filled row, in filling order
+    juce::StringArray unrecognised; // file names that matched no row
+};
+
+// A change of the MIDI Trigger gate inside one block.
+struct TriggerGateChange
+{
+    int samplePosition = 0;
+    bool anyHeld = false;
+};
+
+struct PendingNoteOff
+{
+    int note = 0;
+    int channel = 10;
+    int samplesLeft = -1; // -1 = free
+};
+
+// Draws a row seed 0..2147483646 from this thread's own randomly seeded generator.
+uint32_t randomSeed();
+
+// "A A B+Fill"
+juce::String songChainToText (const std::vector<SongChainEntry>& chain);
+
+// Fixed General MIDI percussion note of each row (36 for any other row).
+int rowMidiNote (int row) noexcept;
+
+class PindrelProcessor : public juce::AudioProcessor,
+                         private juce::Timer
+{
+public:
+    static constexpr int maxGateChanges = 512;
+    static constexpr int numPendingNoteOffs = 64;
+    static constexpr int eventReserve = 4608;
+
+    PindrelProcessor();
+    ~PindrelProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Pindrel"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.5; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The processor timer; public so that tests can drive it tick by tick.
+    void timerCallback() override;
+
+    //==============================================================================
+    // Lifecycle and change notification
+    void postModelChangedAsync();
+    void syncGeneratorMirrors();
+    void notifyModelChanged();
+
+    // Parameters
+    static juce::String getRowParameterId (int row, const juce::String& suffix);
+    void resetRowParameters (int row);
+    float getParameterValue (const juce::String& id) const;
+    void setParameterPlain (const juce::String& id, float plainValue);
+
+    // Rows and tracks
+    juce::String getRowName (int row) const;
+    bool isRowSilent (int row) const;
+    RowMask getSilentRows() const;
+    bool isAnyRowFocused() const;
+    int addTrack (int kind);
+    int duplicateRow (int row);
+
+    // Generation and history
+    int getStyle() const;
+    int getBars() const;
+    RowMask getLockMask() const;
+    void generate();
+    bool fill();
+    bool vary();
+    void applyFillAndVarySeeds();
+    void regenerate();
+    void pushHistory();
+    void stepHistory (int delta);
+    juce::String getHistoryName() const;
+    juce::String keepAsPreset();
+    GeneratorSettings makeGeneratorSettings() const;
+    FeelSettings makeFeelSettings() const;
+
+    // Playback data
+    void rebuildPlayback();
+
+    // Slots and song
+    void storeCurrentSlot();
+    Pattern getStoredSlotPattern (int slot) const;
+    Pattern getSlotPattern (int slot) const;
+    Pattern getSlotFillPattern (int slot) const;
+    void switchSlot (int slot);
+    void queueSlot (int slot);
+    int findNearestUsedSlot (int slot) const;
+    bool clearSlot (int slot);
+    void setSongMode (bool on);
+    double getSongLengthBeats() const;
+    double getGridPlayhead() const;
+
+    // Editing and focus
+    void rotateRow (int row, int steps);
+    void duplicateRange (const juce::Array<int>& rows, double fromBeat, double toBeat, double offsetBeats);
+    void focusRow (int row);
+    void clearRowFocus();
+    void toggleRowFocus (int row);
+    void dropFocusIfLocksChanged();
+
+    // Scheduling (audio thread)
+    void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
+                   int numSamples, juce::MidiBuffer& midi) noexcept;
+    void playSong (double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
+                   int numSamples, juce::MidiBuffer& midi) noexcept;
+    void triggerHit (const PlaybackEvent& event, int offset, double samplesPerBeat, juce::MidiBuffer& midi) noexcept;
+
+    // Row sounds
+    RowSoundParams getRowSoundParams (int row) const noexcept;
+    bool loadRowSample (int row, const juce::File& file);
+    void useBuiltInSound (int row);
+    void setBuiltInKit (int kit);
+    KitLoadResult loadKitFromFiles (const juce::StringArray& paths);
+
+    // Root notes
+    float detectRootNote (int row);
+    bool isRootNoteBestGuess (int row);
+    int manualRootNote (int row) const;
+    void setManualRootNote (int row, int pitchClass);
+    float playedRootNote (int row);
+
+    // Reference loop
+    juce::String loadGrooveFromLoop (const juce::File& file);
+
+    // State and undo
+    juce::ValueTree writeState (bool extended);
+    void readState (const juce::ValueTree& tree, bool extended);
+    juce::String stateAsXmlText();
+    uint64_t stateHash() const;
+    void updateUndoHistory();
+    void restoreSnapshot (const juce::String& snapshot);
+
+    // Feels and presets
+    void applyFeel (int index);
+    juce::String savePreset (const juce::String& name, const juce::File& folder);
+    juce::String loadPreset (const juce::File& file);
+    juce::String currentPresetFile();
+    void stepPreset (int delta);
+
+    // Export
+    double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out) const;
+    void addTempoAndMeter (juce::MidiMessageSequence& sequence) const;
+    juce::String writeMidiFile (bool withFeel);
+    bool writeRowMidiFile (int row, bool withFeel, const juce::File& target);
+    juce::String exportFileStem() const;
+    bool isRowExportable (int row) const;
+    void renderOffline (juce::AudioBuffer<float>& out, int row, double rate);
+    juce::StringArray createDragFiles (int kind, bool withFeel);
+    juce::String createRowDragFile (int row, bool midi, bool withFeel);
+    juce::String rowExportFileName (int row, const juce::String& extension) const;
+    juce::File exportAll (const juce::File& parent, bool withFeel);
+
+    //==============================================================================
+    // Model, in declaration order. Message thread unless marked atomic.
+    juce::AudioProcessorValueTreeState parameters;
+    Pattern pattern;
+    std::array<uint32_t, pn::numRows> rowSeeds {};
+    RowMask rowLocked {}, rowMuted {}, rowSolo {}, rowHeld {}, rowFocused {}, focusLockSnapshot {}, savedLocks {};
+    uint32_t fillSeed = 0;
+    uint32_t varySeed = 0;
+    juce::AudioFormatManager formatManager;
+    SamplerEngine sampler;
+    DrumBus drumBus;
+    int builtInKit = 0;
+    int grooveKey = -1;
+    std::atomic<bool> previewPlaying { false };
+    std::atomic<double> playheadBeats { -1.0 };
+    std::atomic<double> currentBpm { 130.0 };
+    std::atomic<bool> hostTempoKnown { false };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<bool> splitOutputs { false };
+    std::atomic<bool> midiTrigger { false };
+    juce::String presetName, presetFile, lastSaveFolder;
+    int modelSlot = 0;
+    GrooveReference grooveReference;
+    juce::String grooveReferenceName;
+    std::vector<SongChainEntry> songChain;
+    int songFillSeed = 1;
+    std::function<void()> onModelChanged;
+    std::array<PatternSlot, pn::numSlots> slots {};
+    std::atomic<int> currentSlot { 0 };
+    std::atomic<int> pendingSlot { -1 };
+    std::atomic<bool> songMode { false };
+    std::atomic<int> songPosition { -1 };
+    std::vector<HistoryEntry> history;
+    int historyIndex = -1;
+
+    // Audio-thread MIDI state.
+    std::array<bool, 128> heldNotes {};
+    int heldNoteCount = 0;
+    bool gateOpenAtBlockStart = false;
+    bool triggerGateActive = false;
+    bool hostWasPlaying = false;
+    std::array<TriggerGateChange, maxGateChanges> gateChanges {};
+    int numGateChanges = 0;
+
+    std::array<juce::String, pn::numRows> rowNames;
+    float feelChecksum = 0.0f;
+
+    // Current plain values of the per-row parameters (suffix order) and of the globals the audio thread reads.
+    std::array<std::array<std::atomic<float>*, pn::numRowParameters>, pn::numRows> rowParameterValues {};
+    std::atomic<float>* tempoValue = nullptr;
+    std::atomic<float>* volumeValue = nullptr;
+    std::atomic<float>* busLowCutValue = nullptr;
+    std::atomic<float>* busGlueValue = nullptr;
+    std::atomic<float>* busDriveValue = nullptr;
+
+    // Preset-file cache: a result (also a miss) stays valid for this name and folder.
+    juce::String presetFileCacheName, presetFileCacheResult, presetFileCacheFolder;
+    uint32_t presetFileCacheTime = 0;
+
+    std::array<std::atomic<float>, 9> generatorMirrors;
+    std::array<std::atomic<float>, pn::numRows> rowGhostAmounts;
+    std::atomic<int> rowRegenerateMask { 0 };
+
+    // Undo snapshots.
+    std::vector<juce::String> undoStack, redoStack;
+    juce::String undoBaseline, undoPending;
+    int undoTickCount = 0;
+    int undoSettleCount = 0;
+    uint64_t undoStateHash = 0;
+    std::atomic<bool> undoResetRequested { true };
+
+    // Playback hand-over.
+    juce::SpinLock publishLock;
+    std::array<PlaybackEvents, pn::numSlots> pendingEvents, audioEvents;
+    std::array<double, pn::numSlots> pendingSlotBeats {}, audioSlotBeats {};
+    std::array<PlaybackEvents, pn::numSlots> pendingFillEvents, audioFillEvents;
+    std::array<SongChainEntry, pn::maxChainEntries> pendingChain {}, audioChain {};
+    int pendingChainCount = 0, audioChainCount = 0;
+    std::atomic<bool> playbackDirty { false };
+    std::atomic<double> liveLengthBeats { 8.0 };
+    double sampleRate = 48000.0;
+    double previewBeats = 0.0;
+    std::atomic<bool> playing { false };
+    std::array<PendingNoteOff, numPendingNoteOffs> pendingNoteOffs {};
+    std::array<std::atomic<float>, pn::numRows> auditionVelocity;
+    std::array<std::atomic<int>, pn::numRows> auditionPitch;
+
+    // Root notes.
+    std::array<std::weak_ptr<const pn::SampleData>, pn::numRows> rootCacheSample;
+    std::array<float, pn::numRows> rootCacheNote {};
+    std::array<bool, pn::numRows> rootCacheGuess {};
+    std::array<int, pn::numRows> manualRoot {};
+    std::array<juce::String, pn::numRows> manualRootSource;
+
+    std::array<std::atomic<bool>, pn::numRows> rowPitched;
+    std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
+
+private:
+    static BusesProperties makeBusesProperties();
+    void runTimerTick();
+    void sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void flushPendingNoteOffs (juce::MidiBuffer& midi, int position) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PindrelProcessor)
+};

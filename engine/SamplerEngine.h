@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/Pattern.h"
+#include "engine/RowSoundParams.h"
+#include "engine/SampleData.h"
+#include "engine/SamplerVoice.h"
+
+#include <atomic>
+#include <vector>
+
+// A row sample that left the engine, kept alive until the audio thread can no longer hold it.
+struct RetiredSample
+{
+    SampleDataPtr sample;
+    uint32_t retiredAtMs = 0;
+};
+
+// Per-row output channel pairs the sampler renders into.
+struct RowBuffers
+{
+    std::array<float*, pn::numRows> left {};
+    std::array<float*, pn::numRows> right {};
+};
+
+void clearRowBuffers (RowBuffers& buffers) noexcept;
+
+class SamplerEngine
+{
+public:
+    static constexpr int numVoices = 48;
+
+    SamplerEngine();
+
+    // Message thread.
+    void setRowSample (int row, SampleDataPtr sample);
+    SampleDataPtr getRowSample (int row) const;
+    // Drops retired samples older than maxAgeMs (unsigned millisecond arithmetic).
+    void purgeRetired (uint32_t nowMs, uint32_t maxAgeMs = 2000);
+
+    // Audio thread (or an offline render).
+    void setSampleRate (double rate) noexcept;
+    void stopAllVoices() noexcept;
+    // Takes every row's stop flag and silences that row's voices at once.
+    void takeStopFlags() noexcept;
+    void stopRowVoices (int row) noexcept;
+    void startVoice (int row, float velocity, int delay, float pitch, int gate) noexcept;
+    void render (const RowBuffers& rowBuffers, int numSamples) noexcept;
+
+    std::array<std::atomic<float>, pn::numRows> rowGain;
+    std::array<RowSoundParams, pn::numRows> rowParams {};
+    int64_t clock = 0;
+    std::array<SamplerVoice, numVoices> voices {};
+    std::array<SampleDataPtr, pn::numRows> rowSamples {};
+    std::array<std::atomic<const pn::SampleData*>, pn::numRows> rowSampleRaw;
+    std::array<std::atomic<bool>, pn::numRows> stopRow;
+    std::vector<RetiredSample> retired;
+    double sampleRate = 48000.0;
+};

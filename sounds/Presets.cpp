@@ -1,0 +1,4 @@
+#include "engine/PindrelProcessor.h"
+
+// Placeholder until presets land.
+juce::String PindrelProcessor::keepAsPreset() { return {}; }

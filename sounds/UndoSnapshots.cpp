@@ -1,0 +1,4 @@
+#include "engine/PindrelProcessor.h"
+
+// Placeholder until undo lands.
+void PindrelProcessor::updateUndoHistory() {}
