@@ -172,6 +172,9 @@ public:
     uint64_t stateHash() const;
     void updateUndoHistory();
     void restoreSnapshot (const juce::String& snapshot);
+    // The UNDO and REDO actions on the snapshot stacks.
+    void undo();
+    void redo();
 
     // Feels and presets
     void applyFeel (int index);

@@ -1,5 +1,482 @@
-#include "engine/PindrelProcessor.h"
+#include "sounds/PluginState.h"
 
-// Placeholder until the state lands.
-void PindrelProcessor::getStateInformation (juce::MemoryBlock&) {}
-void PindrelProcessor::setStateInformation (const void*, int) {}
+#include "engine/PindrelProcessor.h"
+#include "sounds/BuiltInKits.h"
+
+#include <cmath>
+
+using juce::String;
+using juce::ValueTree;
+
+namespace
+{
+const juce::Identifier idData ("PindrelData"), idLane ("Lane"), idSlots ("Slots"), idSlot ("Slot");
+
+bool isFinite (double v) { return std::isfinite (v); }
+} // namespace
+
+//==============================================================================
+int64_t pn::parseLeadingInteger (const String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    int64_t value = 0;
+    constexpr int64_t limit = (int64_t) 1 << 40;
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        value = std::min (limit, value * 10 + (int64_t) (*p - '0'));
+        ++p;
+    }
+    return negative ? -value : value;
+}
+
+double pn::finiteOr (const juce::var& value, double defaultValue)
+{
+    if (value.isVoid())
+        return defaultValue;
+    const double v = value.isString() ? value.toString().getDoubleValue() : (double) value;
+    return isFinite (v) ? v : defaultValue;
+}
+
+namespace
+{
+int64_t readInteger (const ValueTree& tree, const juce::Identifier& id, int64_t defaultValue)
+{
+    if (! tree.hasProperty (id))
+        return defaultValue;
+    const auto& v = tree[id];
+    if (v.isString())
+        return pn::parseLeadingInteger (v.toString());
+    const double d = (double) v;
+    return isFinite (d) ? (int64_t) juce::jlimit (-1.0e12, 1.0e12, d) : defaultValue;
+}
+
+int readInt (const ValueTree& tree, const juce::Identifier& id, int defaultValue, int low, int high)
+{
+    return (int) juce::jlimit ((int64_t) low, (int64_t) high, readInteger (tree, id, defaultValue));
+}
+
+uint32_t readSeed (const ValueTree& tree, const juce::Identifier& id, uint32_t defaultValue)
+{
+    return (uint32_t) (uint64_t) readInteger (tree, id, (int64_t) defaultValue);
+}
+
+bool readBool (const ValueTree& tree, const juce::Identifier& id, bool defaultValue)
+{
+    return tree.hasProperty (id) ? (bool) tree[id] : defaultValue;
+}
+
+juce::var seedVar (uint32_t seed)
+{
+    return juce::var ((juce::int64) seed);
+}
+} // namespace
+
+//==============================================================================
+String rowStepsToText (const RowSteps& steps)
+{
+    String text;
+    text.preallocateBytes (128 * 16);
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto& s = steps[i];
+        if (i > 0)
+            text << ' ';
+        text << (int) s.velocity << ':' << (int) s.rolls << ':' << (int) std::nearbyint (s.humanise * 1000.0f) << ':'
+             << (int) s.pitch << ':' << (int) s.length << ':' << (int) s.chance << ':' << (int) s.offset;
+    }
+    return text;
+}
+
+void rowStepsFromText (const String& text, RowSteps& steps)
+{
+    steps.fill (Step {});
+    if (text.isEmpty())
+        return;
+
+    juce::StringArray words;
+    words.addTokens (text, " ", "");
+    for (int i = 0; i < std::min (words.size(), pn::maxSteps); ++i)
+    {
+        juce::StringArray fields;
+        fields.addTokens (words[i], ":", "");
+        auto field = [&] (int index, int64_t missing) {
+            return index < fields.size() ? pn::parseLeadingInteger (fields[index]) : missing;
+        };
+
+        auto& s = steps[(size_t) i];
+        s.velocity = (uint8_t) juce::jlimit ((int64_t) 0, (int64_t) 127, field (0, 0));
+        s.rolls = (uint8_t) juce::jlimit ((int64_t) 1, (int64_t) 3, field (1, 1));
+        s.humanise = juce::jlimit (-1.0f, 1.0f, (float) ((double) juce::jlimit ((int64_t) -1000000, (int64_t) 1000000, field (2, 0)) / 1000.0));
+        s.pitch = (int8_t) juce::jlimit ((int64_t) -36, (int64_t) 36, field (3, 0));
+        s.length = (uint8_t) juce::jlimit ((int64_t) 1, (int64_t) 128, field (4, 1));
+        s.chance = (uint8_t) juce::jlimit ((int64_t) 1, (int64_t) 100, field (5, 100));
+        s.offset = (int8_t) juce::jlimit ((int64_t) -20, (int64_t) 20, field (6, 0));
+    }
+}
+
+String grooveToText (const GrooveReference& g)
+{
+    String text;
+    text << String (g.swing, 4) << ' ' << (g.hasSwing ? 1 : 0) << ' ' << g.bars << ' ' << String (g.tempo, 2) << ' '
+         << g.onsetCount << " |";
+    for (auto v : g.velocityFactor)
+        text << ' ' << String (v, 3);
+    text << " |";
+    for (auto t : g.timing)
+        text << ' ' << String (t, 4);
+    return text;
+}
+
+GrooveReference grooveFromText (const String& text)
+{
+    juce::StringArray sections;
+    sections.addTokens (text, "|", "");
+    if (sections.size() != 3)
+        return {};
+
+    juce::StringArray words[3];
+    for (int i = 0; i < 3; ++i)
+        words[i].addTokens (sections[i].trim(), " ", "");
+    if (words[0].size() <= 4 || words[1].size() != 16 || words[2].size() != 16)
+        return {};
+
+    auto number = [] (const String& w, double fallback) {
+        const double v = w.getDoubleValue();
+        return isFinite (v) ? v : fallback;
+    };
+
+    GrooveReference g;
+    g.swing = juce::jlimit (0.5, 0.75, number (words[0][0], 0.5));
+    g.hasSwing = pn::parseLeadingInteger (words[0][1]) != 0;
+    g.bars = (int32_t) juce::jlimit ((int64_t) 1, (int64_t) 1024, pn::parseLeadingInteger (words[0][2]));
+    g.tempo = number (words[0][3], 0.0);
+    g.onsetCount = (int32_t) juce::jlimit ((int64_t) 0, (int64_t) 1000000, pn::parseLeadingInteger (words[0][4]));
+    if (! (g.tempo > 0.0))
+        return {};
+    for (int i = 0; i < 16; ++i)
+    {
+        g.velocityFactor[(size_t) i] = (float) juce::jlimit (0.5, 1.25, number (words[1][i], 1.0));
+        g.timing[(size_t) i] = juce::jlimit (-0.25, 0.25, number (words[2][i], 0.0));
+    }
+    g.valid = true;
+    return g;
+}
+
+String chainToStateText (const std::vector<SongChainEntry>& chain)
+{
+    juce::StringArray words;
+    for (const auto& e : chain)
+        words.add (String (e.slot) + (e.fill ? "f" : ""));
+    return words.joinIntoString (" ");
+}
+
+std::vector<SongChainEntry> chainFromStateText (const String& text)
+{
+    std::vector<SongChainEntry> chain;
+    juce::StringArray words;
+    words.addTokens (text, " ", "");
+    for (const auto& word : words)
+    {
+        if (word.isEmpty())
+            continue;
+        if ((int) chain.size() >= pn::maxChainEntries)
+            break;
+        const auto slot = pn::parseLeadingInteger (word);
+        if (slot < 0 || slot >= pn::numSlots)
+            continue;
+        chain.push_back ({ (int) slot, word.containsChar ('f') });
+    }
+    return chain;
+}
+
+//==============================================================================
+namespace
+{
+ValueTree laneTree (const RowSteps& steps, int division)
+{
+    ValueTree lane (idLane);
+    lane.setProperty ("steps", rowStepsToText (steps), nullptr);
+    lane.setProperty ("div", division, nullptr);
+    return lane;
+}
+} // namespace
+
+ValueTree PindrelProcessor::writeState (bool extended)
+{
+    auto state = parameters.copyState();
+
+    ValueTree data (idData);
+    data.setProperty ("bars", pattern.bars, nullptr);
+    if (extended)
+    {
+        data.setProperty ("multiOut", splitOutputs.load(), nullptr);
+        data.setProperty ("midiTrigger", midiTrigger.load(), nullptr);
+        data.setProperty ("key", grooveKey, nullptr);
+    }
+    data.setProperty ("preset", presetName, nullptr);
+    data.setProperty ("builtInKit", builtInKit, nullptr);
+    data.setProperty ("fillSeed", seedVar (fillSeed), nullptr);
+    data.setProperty ("varySeed", seedVar (varySeed), nullptr);
+    data.setProperty ("refName", grooveReferenceName, nullptr);
+    data.setProperty ("refGroove", grooveReference.valid ? grooveToText (grooveReference) : String(), nullptr);
+
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        const auto ri = (size_t) r;
+        auto lane = laneTree (pattern.steps[ri], pattern.division[ri]);
+        lane.setProperty ("active", pattern.inUse[ri], nullptr);
+        lane.setProperty ("kind", (int) pattern.kind[ri], nullptr);
+        lane.setProperty ("name", rowNames[ri], nullptr);
+        lane.setProperty ("solo", rowSolo[ri], nullptr);
+        lane.setProperty ("seed", seedVar (rowSeeds[ri]), nullptr);
+        lane.setProperty ("locked", rowLocked[ri], nullptr);
+        lane.setProperty ("held", rowHeld[ri], nullptr);
+        lane.setProperty ("muted", rowMuted[ri], nullptr);
+        lane.setProperty ("gain", (double) sampler.rowGain[ri].load(), nullptr);
+        if (r == 0 || r == 1 || r == 3 || r == 6 || r == 7)
+            lane.setProperty ("ghosts", (double) rowGhostAmounts[ri].load(), nullptr);
+        const auto sample = sampler.getRowSample (r);
+        lane.setProperty ("sample", sample != nullptr ? sample->source : String(), nullptr);
+        if (extended && manualRootNote (r) >= 0)
+            lane.setProperty ("note", manualRootNote (r), nullptr);
+        data.appendChild (lane, nullptr);
+    }
+
+    if (extended)
+    {
+        // The slot being edited is written from the live model; the model itself stays as it is.
+        auto written = slots;
+        auto& current = written[(size_t) modelSlot];
+        current.used = true;
+        current.pattern = pattern;
+        current.rowSeeds = rowSeeds;
+        current.locked = rowLocked;
+        current.held = rowHeld;
+        current.fillSeed = fillSeed;
+        current.varySeed = varySeed;
+
+        data.setProperty ("slot", modelSlot, nullptr);
+        ValueTree slotsTree (idSlots);
+        for (const auto& slot : written)
+        {
+            ValueTree slotTree (idSlot);
+            slotTree.setProperty ("used", slot.used, nullptr);
+            if (slot.used)
+            {
+                slotTree.setProperty ("bars", slot.pattern.bars, nullptr);
+                slotTree.setProperty ("fill", seedVar (slot.fillSeed), nullptr);
+                slotTree.setProperty ("vary", seedVar (slot.varySeed), nullptr);
+                for (int r = 0; r < pn::numRows; ++r)
+                {
+                    const auto ri = (size_t) r;
+                    auto lane = laneTree (slot.pattern.steps[ri], slot.pattern.division[ri]);
+                    lane.setProperty ("seed", seedVar (slot.rowSeeds[ri]), nullptr);
+                    lane.setProperty ("locked", slot.locked[ri], nullptr);
+                    lane.setProperty ("held", slot.held[ri], nullptr);
+                    slotTree.appendChild (lane, nullptr);
+                }
+            }
+            slotsTree.appendChild (slotTree, nullptr);
+        }
+        data.appendChild (slotsTree, nullptr);
+        data.setProperty ("chain", chainToStateText (songChain), nullptr);
+        data.setProperty ("song", songMode.load(), nullptr);
+        data.setProperty ("songFill", songFillSeed, nullptr);
+    }
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (idData))
+            state.removeChild (i, nullptr);
+    state.appendChild (data, nullptr);
+    return state;
+}
+
+//==============================================================================
+void PindrelProcessor::readState (const ValueTree& tree, bool extended)
+{
+    if (! tree.hasType (parameters.state.getType()))
+        return;
+
+    auto copy = tree.createCopy();
+
+    // Parameters: older states lack the newer ones; every value is made finite and legal.
+    const juce::StringArray backFilled { "lcres", "hcres", "lcslope", "hcslope", "tonefreq", "tonegain", "toneq" };
+    juce::StringArray backFillIds;
+    for (const auto& key : pn::rowKeys())
+        for (const auto& suffix : backFilled)
+            backFillIds.add (key + "_" + suffix);
+    backFillIds.add ("accent");
+    for (const auto& id : backFillIds)
+        if (auto* param = parameters.getParameter (id))
+            if (! copy.getChildWithProperty ("id", id).isValid())
+            {
+                ValueTree child ("PARAM");
+                child.setProperty ("id", id, nullptr);
+                child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
+                copy.appendChild (child, nullptr);
+            }
+    for (auto child : copy)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+        if (auto* param = parameters.getParameter (child["id"].toString()))
+        {
+            const auto& range = param->getNormalisableRange();
+            const double fallback = param->convertFrom0to1 (param->getDefaultValue());
+            const double value = juce::jlimit ((double) range.start, (double) range.end, pn::finiteOr (child["value"], fallback));
+            child.setProperty ("value", value, nullptr);
+        }
+    }
+    parameters.replaceState (copy);
+
+    const auto data = copy.getChildWithName (idData);
+    if (data.isValid())
+    {
+        pattern.bars = snapBars (readInt (data, "bars", 2, 1, 4));
+        if (extended)
+        {
+            splitOutputs.store (readBool (data, "multiOut", false));
+            midiTrigger.store (readBool (data, "midiTrigger", false));
+            grooveKey = readInt (data, "key", -1, -1, 11);
+        }
+        presetName = data.getProperty ("preset", String()).toString();
+        builtInKit = readInt (data, "builtInKit", 0, 0, 4);
+        fillSeed = readSeed (data, "fillSeed", 0);
+        varySeed = readSeed (data, "varySeed", 0);
+        grooveReference = grooveFromText (data.getProperty ("refGroove", String()).toString());
+        grooveReferenceName = grooveReference.valid ? data.getProperty ("refName", String()).toString() : String();
+
+        const float globalGhosts = getParameterValue ("ghosts");
+        for (int j = 0; j < pn::numRows; ++j)
+        {
+            const auto jj = (size_t) j;
+            auto lane = data.getChild (j);
+            if (! lane.hasType (idLane))
+                lane = ValueTree (idLane);
+
+            const bool trackRow = j >= pn::numDrumRows;
+            const auto kindBefore = pattern.kind[jj];
+            pattern.steps[jj].fill (Step {});
+            pattern.inUse[jj] = trackRow ? readBool (lane, "active", false) : true;
+            pattern.kind[jj] = (uint8_t) (trackRow && readInteger (lane, "kind", 0) == 1 ? 1 : 0);
+            pattern.division[jj] = (uint8_t) readInt (lane, "div", 1, 0, 3);
+            rowNames[jj] = trackRow ? lane.getProperty ("name", String()).toString() : String();
+            rowSolo[jj] = readBool (lane, "solo", false);
+            rowStepsFromText (lane.getProperty ("steps", String()).toString(), pattern.steps[jj]);
+            rowSeeds[jj] = readSeed (lane, "seed", 1);
+            rowLocked[jj] = readBool (lane, "locked", false);
+            rowHeld[jj] = readBool (lane, "held", false);
+            rowMuted[jj] = readBool (lane, "muted", false);
+            sampler.rowGain[jj].store ((float) juce::jlimit (0.0, 1.5, pn::finiteOr (lane["gain"], 1.0)));
+
+            const bool hasGhosts = j == 0 || j == 1 || j == 3 || j == 6 || j == 7;
+            const double ghostDefault = (j == 1 || j == 3) ? globalGhosts : 0.0;
+            // A ghost amount that is present but not finite gives 0, like a negative one.
+            const double ghosts = hasGhosts ? pn::finiteOr (lane["ghosts"], lane.hasProperty ("ghosts") ? 0.0 : ghostDefault) : 0.0;
+            rowGhostAmounts[jj].store ((float) juce::jlimit (0.0, 100.0, ghosts));
+
+            const String source = lane.getProperty ("sample", String()).toString();
+            if (extended)
+            {
+                manualRoot[jj] = lane.hasProperty ("note") ? readInt (lane, "note", -1, -1, 11) : -1;
+                manualRootSource[jj] = manualRoot[jj] >= 0 ? source : String();
+            }
+
+            // The sample rule: keep what is loaded, else a kit sound, the built-in sound or the file.
+            const auto current = sampler.getRowSample (j);
+            const bool kindChanged = kindBefore != pattern.kind[jj];
+            if (current != nullptr && current->source == source && ! (source.isEmpty() && kindChanged))
+                continue;
+
+            int kit = 0, drum = 0;
+            if (pattern.kind[jj] != 1 && parseBuiltInSampleId (source, kit, drum))
+                sampler.setRowSample (j, builtInKitSample (juce::jlimit (0, 4, kit), drum));
+            else if (source.isEmpty() || source.startsWith ("builtin:") || ! juce::File::isAbsolutePath (source))
+                useBuiltInSound (j);
+            else if (! loadRowSample (j, juce::File (source)))
+                useBuiltInSound (j);
+        }
+
+        if (extended)
+        {
+            const auto slotsTree = data.getChildWithName (idSlots);
+            for (int i = 0; i < pn::numSlots; ++i)
+            {
+                auto& slot = slots[(size_t) i];
+                slot = PatternSlot {};
+                const auto slotTree = slotsTree.isValid() ? slotsTree.getChild (i) : ValueTree();
+                if (! slotTree.isValid())
+                    continue;
+                slot.used = readBool (slotTree, "used", false);
+                if (! slot.used)
+                    continue;
+                slot.pattern = pattern;
+                slot.pattern.bars = snapBars (readInt (slotTree, "bars", pattern.bars, 1, 4));
+                slot.fillSeed = readSeed (slotTree, "fill", 0);
+                slot.varySeed = readSeed (slotTree, "vary", 0);
+                for (int k = 0; k < std::min (slotTree.getNumChildren(), pn::numRows); ++k)
+                {
+                    const auto lane = slotTree.getChild (k);
+                    const auto kk = (size_t) k;
+                    rowStepsFromText (lane.getProperty ("steps", String()).toString(), slot.pattern.steps[kk]);
+                    slot.pattern.division[kk] = (uint8_t) readInt (lane, "div", 1, 0, 3);
+                    slot.rowSeeds[kk] = readSeed (lane, "seed", 1);
+                    slot.locked[kk] = readBool (lane, "locked", false);
+                    slot.held[kk] = readBool (lane, "held", false);
+                }
+            }
+
+            rowFocused.fill (false);
+            modelSlot = readInt (data, "slot", 0, 0, pn::numSlots - 1);
+            slots[(size_t) modelSlot].used = false;
+            currentSlot.store (modelSlot);
+            pendingSlot.store (-1);
+            songChain = chainFromStateText (data.getProperty ("chain", String()).toString());
+            songMode.store (readBool (data, "song", false) && ! songChain.empty());
+            if (! songMode.load())
+                songPosition.store (-1);
+            songFillSeed = (int) readInteger (data, "songFill", 1);
+        }
+    }
+
+    syncGeneratorMirrors();
+    rebuildPlayback();
+    postModelChangedAsync();
+}
+
+//==============================================================================
+void PindrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::MessageManagerLock messageLock;
+    if (auto xml = writeState (true).createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PindrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const juce::MessageManagerLock messageLock;
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    readState (ValueTree::fromXml (*xml), true);
+    history.clear();
+    historyIndex = -1;
+    pushHistory();
+    undoResetRequested.store (true);
+}
+
+String PindrelProcessor::stateAsXmlText()
+{
+    if (auto xml = writeState (false).createXml())
+        return xml->toString (juce::XmlElement::TextFormat().singleLine());
+    return {};
+}

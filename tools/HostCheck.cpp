@@ -2,6 +2,8 @@
 // hosting and checks what a real host sees.
 //
 //   pindrel_hostcheck --bundle <path/Pindrel.vst3> [--write <folder>]
+//
+// With --write it leaves the 8 bars it rendered as a WAV and a MIDI file in the folder.
 
 #include "engine/ParameterLayout.h"
 
@@ -137,6 +139,194 @@ void checkParameters (juce::AudioPluginInstance& plugin)
     }
 }
 
+
+// A host transport playing from bar 1 at a fixed tempo, advanced by the renderer.
+struct HostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (samplePosition);
+        info.setTimeInSeconds ((double) samplePosition / sampleRate);
+        info.setPpqPosition ((double) samplePosition * bpm / (60.0 * sampleRate));
+        info.setPpqPositionOfLastBarStart (0.0);
+        return info;
+    }
+
+    double bpm = 125.0;
+    double sampleRate = 48000.0;
+    bool playing = true;
+    juce::int64 samplePosition = 0;
+};
+
+struct Rendered
+{
+    juce::AudioBuffer<float> main;
+    juce::MidiMessageSequence midi;
+    float peak = 0.0f;
+};
+
+// Renders `numSamples` samples of the main output and collects the MIDI the plug-in sends.
+Rendered render (juce::AudioPluginInstance& plugin, int blockSize, juce::int64 numSamples, bool playing)
+{
+    HostPlayHead head;
+    head.playing = playing;
+    plugin.setPlayHead (&head);
+    plugin.prepareToPlay (head.sampleRate, blockSize);
+
+    Rendered out;
+    out.main.setSize (2, (int) numSamples);
+    out.main.clear();
+    juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 done = 0; done < numSamples; done += blockSize)
+    {
+        const int n = (int) std::min<juce::int64> (blockSize, numSamples - done);
+        buffer.setSize (buffer.getNumChannels(), n, false, false, true);
+        midi.clear();
+        head.samplePosition = done;
+        plugin.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.main.copyFrom (ch, (int) done, buffer, ch, 0, n);
+        for (const auto m : midi)
+            out.midi.addEvent (m.getMessage(), (double) (done + m.samplePosition));
+    }
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+    out.peak = out.main.getMagnitude (0, out.main.getNumSamples());
+    return out;
+}
+
+juce::String describe (const juce::MidiMessageSequence& s, int index)
+{
+    const auto& m = s.getEventPointer (index)->message;
+    return juce::String (m.getTimeStamp()) + " " + juce::String::toHexString (m.getRawData(), m.getRawDataSize());
+}
+
+bool sameMidi (const juce::MidiMessageSequence& a, const juce::MidiMessageSequence& b, juce::String& firstDifference)
+{
+    for (int i = 0; i < std::max (a.getNumEvents(), b.getNumEvents()); ++i)
+    {
+        if (i >= a.getNumEvents() || i >= b.getNumEvents() || describe (a, i) != describe (b, i))
+        {
+            firstDifference = "event " + juce::String (i) + ": "
+                              + (i < a.getNumEvents() ? describe (a, i) : juce::String ("none")) + " vs "
+                              + (i < b.getNumEvents() ? describe (b, i) : juce::String ("none"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeRendering (const Rendered& r, const juce::File& folder, const juce::String& name)
+{
+    folder.createDirectory();
+    const auto wavFile = folder.getChildFile (name + ".wav");
+    wavFile.deleteFile();
+    if (auto stream = std::unique_ptr<juce::FileOutputStream> (wavFile.createOutputStream()))
+    {
+        juce::WavAudioFormat wav;
+        if (auto writer = std::unique_ptr<juce::AudioFormatWriter> (wav.createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0)))
+        {
+            stream.release();
+            writer->writeFromAudioSampleBuffer (r.main, 0, r.main.getNumSamples());
+        }
+    }
+
+    juce::MidiMessageSequence ticks;
+    for (int i = 0; i < r.midi.getNumEvents(); ++i)
+    {
+        auto m = r.midi.getEventPointer (i)->message;
+        m.setTimeStamp (m.getTimeStamp() / 48000.0 * (125.0 / 60.0) * 960.0);
+        ticks.addEvent (m);
+    }
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (ticks);
+    const auto midFile = folder.getChildFile (name + ".mid");
+    midFile.deleteFile();
+    juce::FileOutputStream midStream (midFile);
+    if (midStream.openedOk())
+        file.writeTo (midStream);
+    std::cout << "  wrote " << wavFile.getFullPathName() << " and " << midFile.getFullPathName() << "\n";
+}
+
+const int rowNotes[] = { 36, 38, 39, 37, 42, 46, 70, 60, 40, 41, 43, 45 };
+
+void checkPlayback (juce::AudioPluginInstance& plugin, const juce::File& writeFolder)
+{
+    std::cout << "Playing 8 bars at 125 BPM\n";
+    const auto eightBars = (juce::int64) std::llround (8 * 4 * 60.0 / 125.0 * 48000.0);
+    const auto small = render (plugin, 512, eightBars, true);
+    const auto large = render (plugin, 2048, eightBars, true);
+
+    check (small.peak > 0.01f, "audible (peak " + juce::String (small.peak) + ")");
+    check (small.peak < 1.0f, "below full scale");
+    juce::String difference;
+    check (sameMidi (small.midi, large.midi, difference), "blocks of 512 and 2048 send the same notes at the same samples " + difference);
+
+    int drumNotes = 0, otherNotes = 0, noteOns = 0, noteOffs = 0;
+    for (int i = 0; i < small.midi.getNumEvents(); ++i)
+    {
+        const auto& m = small.midi.getEventPointer (i)->message;
+        if (m.isNoteOn())
+            ++noteOns;
+        if (m.isNoteOff())
+            ++noteOffs;
+        if (m.isNoteOnOrOff() && m.getChannel() == 10)
+            drumNotes += std::find (std::begin (rowNotes), std::end (rowNotes), m.getNoteNumber()) != std::end (rowNotes) ? 1 : 0;
+        else
+            ++otherNotes;
+    }
+    check (noteOns > 32, "notes are sent (" + juce::String (noteOns) + " note-ons)");
+    check (drumNotes == small.midi.getNumEvents() && otherNotes == 0, "drum notes carry the row notes on channel 10");
+    check (std::abs (noteOns - noteOffs) <= 12, "every note-on has its note-off (" + juce::String (noteOffs) + " note-offs)");
+
+    const auto stopped = render (plugin, 512, 48000, false);
+    check (stopped.peak == 0.0f && stopped.midi.getNumEvents() == 0, "a stopped transport gives silence and no notes");
+
+    if (writeFolder != juce::File())
+        writeRendering (small, writeFolder, "pindrel-8-bars");
+}
+
+void checkState (juce::VST3PluginFormat& format, const juce::PluginDescription& desc, juce::AudioPluginInstance& first)
+{
+    std::cout << "State\n";
+    juce::MemoryBlock saved;
+    first.getStateInformation (saved);
+    check (saved.getSize() > 1000, "the state holds the model (" + juce::String ((int) saved.getSize()) + " bytes)");
+
+    auto second = loadInstance (format, desc);
+    if (second == nullptr)
+    {
+        check (false, "a second instance loads");
+        return;
+    }
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    check (again == saved, "a fresh instance given the state gives it back identically");
+
+    const auto eightBars = (juce::int64) std::llround (8 * 4 * 60.0 / 125.0 * 48000.0);
+    const auto a = render (first, 512, eightBars, true);
+    const auto b = render (*second, 512, eightBars, true);
+    juce::String difference;
+    check (a.midi.getNumEvents() > 0 && sameMidi (a.midi, b.midi, difference), "both instances play the same notes " + difference);
+
+    const char eightBytes[8] = { 'V', 'C', '2', '!', 4, 0, 0, 0 };
+    second->setStateInformation (eightBytes, 8);
+    juce::Random random (20261221);
+    juce::MemoryBlock noise (4096);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    second->setStateInformation (noise.getData(), (int) noise.getSize());
+    juce::MemoryBlock after;
+    second->getStateInformation (after);
+    check (after == saved, "an 8-byte blob and a random blob change nothing");
+}
+
 void checkSilence (juce::AudioPluginInstance& plugin)
 {
     std::cout << "Audio without a play head\n";
@@ -165,15 +355,19 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    juce::String bundle;
+    juce::String bundle, writeTo;
     for (int i = 1; i < argc; ++i)
+    {
         if (juce::String (argv[i]) == "--bundle" && i + 1 < argc)
             bundle = argv[++i];
+        else if (juce::String (argv[i]) == "--write" && i + 1 < argc)
+            writeTo = argv[++i];
+    }
 
     const juce::File bundleFile (juce::File::getCurrentWorkingDirectory().getChildFile (bundle));
     if (bundle.isEmpty() || ! bundleFile.exists())
     {
-        std::cout << "usage: pindrel_hostcheck --bundle <Pindrel.vst3>\n";
+        std::cout << "usage: pindrel_hostcheck --bundle <Pindrel.vst3> [--write <folder>]\n";
         return 2;
     }
 
@@ -192,6 +386,8 @@ int main (int argc, char** argv)
         checkBusesAndMidi (*plugin);
         checkParameters (*plugin);
         checkSilence (*plugin);
+        checkPlayback (*plugin, writeTo.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (writeTo));
+        checkState (format, *types[0], *plugin);
     }
     else
     {

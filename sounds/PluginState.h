@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/GrooveReference.h"
+#include "engine/Pattern.h"
+
+#include <juce_core/juce_core.h>
+#include <vector>
+
+// Step text of one row: 128 words "v:r:n:p:l:c:o".
+juce::String rowStepsToText (const RowSteps& steps);
+void rowStepsFromText (const juce::String& text, RowSteps& steps);
+
+// Groove text: "swing flag bars tempo onsets | 16 velocity factors | 16 timing offsets".
+juce::String grooveToText (const GrooveReference& groove);
+GrooveReference grooveFromText (const juce::String& text);
+
+// Song chain text of the state: one word per entry, the slot index and "f" for a fill ("0 0 0 0f").
+juce::String chainToStateText (const std::vector<SongChainEntry>& chain);
+// Reads at most 16 entries; words naming a slot outside 0..7 are refused.
+std::vector<SongChainEntry> chainFromStateText (const juce::String& text);
+
+namespace pn
+{
+// A leading decimal integer (optional sign; text after the digits ignored; no digits gives 0),
+// saturated instead of overflowing.
+int64_t parseLeadingInteger (const juce::String& text);
+
+// A finite number from a state attribute, or the default when it is missing or not finite.
+double finiteOr (const juce::var& value, double defaultValue);
+} // namespace pn

@@ -1,0 +1,55 @@
+// libFuzzer target: arbitrary bytes into the host state reader, arbitrary text into the
+// state tree reader and the undo snapshot reader. After every input the model must hold
+// only legal values.
+
+#include "engine/PindrelProcessor.h"
+#include "tests/ModelChecks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+PindrelProcessor& processor()
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    static PindrelProcessor p;
+    return p;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& p = processor();
+    if (size == 0)
+        return 0;
+
+    const int mode = data[0] % 3;
+    ++data;
+    --size;
+    if (mode == 0)
+    {
+        p.setStateInformation (data, (int) size);
+    }
+    else
+    {
+        const auto text = juce::String::fromUTF8 ((const char*) data, (int) size);
+        if (mode == 1)
+        {
+            if (auto xml = juce::parseXML (text))
+                p.readState (juce::ValueTree::fromXml (*xml), true);
+        }
+        else
+        {
+            p.restoreSnapshot (text);
+        }
+    }
+
+    const auto problem = model_checks::findIllegalValue (p);
+    if (problem.isNotEmpty())
+    {
+        std::fprintf (stderr, "illegal model value: %s\n", problem.toRawUTF8());
+        std::abort();
+    }
+    return 0;
+}
