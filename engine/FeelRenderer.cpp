@@ -36,6 +36,99 @@ struct SwingMap
         return base + (d < 0.25 ? d * 4.0 * sw : sw + (d - 0.25) * 4.0 * (0.5 - sw));
     }
 };
+bool eventBefore (const PlaybackEvent& a, const PlaybackEvent& b) noexcept
+{
+    if (a.time != b.time)
+        return a.time < b.time;
+    if (a.row != b.row)
+        return a.row < b.row;
+    return a.stepIndex < b.stepIndex;
+}
+
+// Sorts by time, then row, then step (the step settles ties, so the order never
+// depends on the sort's internals), in place and without allocating. Twelve
+// rows of 128 steps with at most three strokes give at most 4608 events, so
+// the scratch arrays fit on the stack. The events are counted into time
+// buckets (a bucket's events all come before the next bucket's), their small
+// sort keys laid out bucket by bucket and finished with an insertion sort,
+// which only moves keys within a bucket; the events are then moved into place
+// along the permutation's cycles. Larger lists fall back to std::sort.
+void sortEvents (PlaybackEvents& events, double loopBeats) noexcept
+{
+    struct SortKey
+    {
+        double time;
+        uint32_t order;
+        uint32_t index;
+    };
+    constexpr size_t maxKeys = (size_t) pn::numRows * pn::maxSteps * 3;
+    constexpr size_t numBuckets = 1024;
+
+    const size_t n = events.size();
+    if (n < 2)
+        return;
+    if (n > maxKeys || ! (loopBeats > 0.0))
+    {
+        std::sort (events.begin(), events.end(), eventBefore);
+        return;
+    }
+
+    // Monotonic in time: t1 < t2 never gives t1 a later bucket.
+    const double scale = (double) numBuckets / loopBeats;
+    const auto bucketOf = [scale] (double t) {
+        const double b = t * scale;
+        return b > 0.0 ? std::min ((size_t) b, numBuckets - 1) : (size_t) 0;
+    };
+
+    std::array<uint16_t, numBuckets + 1> starts {};
+    for (size_t i = 0; i < n; ++i)
+        ++starts[bucketOf (events[i].time) + 1];
+    for (size_t b = 1; b <= numBuckets; ++b)
+        starts[b] = (uint16_t) (starts[b] + starts[b - 1]);
+
+    std::array<SortKey, maxKeys> keys;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto& e = events[i];
+        keys[starts[bucketOf (e.time)]++] = { e.time, (uint32_t) e.row * 65536u + (uint32_t) e.stepIndex, (uint32_t) i };
+    }
+
+    const auto less = [] (const SortKey& x, const SortKey& y) {
+        return x.time != y.time ? x.time < y.time : x.order < y.order;
+    };
+    for (size_t i = 1; i < n; ++i)
+    {
+        if (! less (keys[i], keys[i - 1]))
+            continue;
+        const SortKey k = keys[i];
+        size_t j = i;
+        for (; j > 0 && less (k, keys[j - 1]); --j)
+            keys[j] = keys[j - 1];
+        keys[j] = k;
+    }
+
+    // Position i takes the event that was at keys[i].index; a finished position
+    // is marked by pointing at itself.
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (keys[i].index == i)
+            continue;
+        const PlaybackEvent first = events[i];
+        size_t j = i;
+        for (;;)
+        {
+            const size_t from = keys[j].index;
+            keys[j].index = (uint32_t) j;
+            if (from == i)
+            {
+                events[j] = first;
+                break;
+            }
+            events[j] = events[from];
+            j = from;
+        }
+    }
+}
 } // namespace
 
 bool PlaybackEvent::passesChance (int64_t cycle) const noexcept
@@ -133,15 +226,19 @@ void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
             for (int k = 0; k < strokes; ++k)
             {
                 const double t = k * (end - pos) / strokes + humanTime + pos + nudgeBeats + offsetBeats;
-                double time = std::fmod (t, loopBeats);
-                if (time < 0.0)
-                    time += loopBeats;
+                double time = t;
+                if (! (time >= 0.0 && time < loopBeats))
+                {
+                    time = std::fmod (t, loopBeats);
+                    if (time < 0.0)
+                        time += loopBeats;
+                }
                 // A tiny negative time wraps to exactly the loop length; NaN from
                 // a broken tempo or groove goes to the start as well.
                 if (! (time >= 0.0 && time < loopBeats))
                     time = 0.0;
 
-                PlaybackEvent e;
+                auto& e = out.emplace_back();
                 e.time = time;
                 e.row = r;
                 e.velocity = clampVelocity ((1.0f - 0.2f * (float) k) * vel);
@@ -150,18 +247,9 @@ void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
                 e.stepIndex = j;
                 e.chance = chance;
                 e.pitchOffset = pitched ? 0 : juce::jlimit (-12, 12, (int) step.pitch);
-                out.push_back (e);
             }
         }
     }
 
-    // std::sort works in place; the step index settles ties so the order never
-    // depends on the sort's internals.
-    std::sort (out.begin(), out.end(), [] (const PlaybackEvent& a, const PlaybackEvent& b) {
-        if (a.time != b.time)
-            return a.time < b.time;
-        if (a.row != b.row)
-            return a.row < b.row;
-        return a.stepIndex < b.stepIndex;
-    });
+    sortEvents (out, loopBeats);
 }

@@ -366,5 +366,18 @@ TEST (FeelRenderer, RandomPatternsStayInRange)
             const auto& prev = out[i > 0 ? i - 1 : 0];
             ASSERT_TRUE (i == 0 || prev.time < e.time || (prev.time == e.time && prev.row <= e.row));
         }
+
+        // Sorting moved events but neither lost nor doubled any: every hit has its strokes.
+        std::array<std::array<int, pn::maxSteps>, pn::numRows> strokes {};
+        for (const auto& e : out)
+            ++strokes[(size_t) e.row][(size_t) e.stepIndex];
+        for (int r = 0; r < pn::numRows; ++r)
+            for (int j = 0; j < pn::maxSteps; ++j)
+            {
+                const auto& s = p.steps[(size_t) r][(size_t) j];
+                const bool plays = p.inUse[(size_t) r] && ! skip[(size_t) r] && j < p.getRowLength (r) && s.velocity > 0;
+                const int expected = ! plays ? 0 : (p.kind[(size_t) r] == 1 ? 1 : juce::jlimit (1, 3, (int) s.rolls));
+                ASSERT_EQ (strokes[(size_t) r][(size_t) j], expected) << trial << " row " << r << " step " << j;
+            }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -434,5 +435,52 @@ TEST (GrooveGenerator, ApplyFillChangesOnlyTheLastTwoBeats)
         Pattern kept = base;
         applyFill (kept, s, stop, keep);
         EXPECT_TRUE (kept == base);
+    }
+}
+
+namespace
+{
+uint64_t fingerprint (const Pattern& p)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&h] (uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    mix ((uint64_t) p.bars);
+    for (int r = 0; r < pn::numDrumRows; ++r)
+        for (const auto& s : p.steps[(size_t) r])
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &s.humanise, sizeof bits);
+            mix (s.velocity);
+            mix (s.rolls);
+            mix (bits);
+            mix (s.chance);
+        }
+    return h;
+}
+} // namespace
+
+// Presets and projects store seeds, not hits: these grooves must never change.
+TEST (GrooveGenerator, StoredSeedsKeepTheirGroove)
+{
+    const struct { int style, bars; uint32_t seed, vary, fill; float density, skip, variation; uint64_t expected; } cases[] = {
+        { 0, 2, 1, 0, 0, 0.5f, 0.5f, 0.4f, 13201634140523898197ull },
+        { 0, 4, 11, 5, 7, 0.8f, 0.2f, 1.0f, 14364125713280110457ull },
+        { 1, 2, 12, 9, 0, 0.3f, 0.9f, 0.6f, 13422449209134885648ull },
+        { 2, 4, 13, 0, 21, 1.0f, 1.0f, 0.0f, 10265940533813805179ull },
+        { 3, 1, 14, 3, 3, 0.0f, 0.0f, 0.5f, 1744488084333018360ull },
+        { 4, 4, 15, 101, 55, 0.6f, 0.7f, 0.9f, 5232717448404837291ull },
+    };
+    for (const auto& c : cases)
+    {
+        GeneratorSettings s = referenceSettings();
+        s.style = c.style;
+        s.bars = c.bars;
+        s.varySeed = c.vary;
+        s.fillSeed = c.fill;
+        s.density = c.density;
+        s.skip = c.skip;
+        s.variation = c.variation;
+        const Pattern p = generated (s, seedsOf (c.seed));
+        EXPECT_EQ (fingerprint (p), c.expected) << "style " << c.style << " seed " << c.seed;
     }
 }
