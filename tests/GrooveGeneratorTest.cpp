@@ -184,6 +184,7 @@ TEST (GrooveGenerator, SameInputsGiveTheSamePatternAndSeedsStayPerRow)
                 RowSeeds changed = seeds;
                 changed[(size_t) r] ^= 0x5a5a5a5au;
                 const Pattern b = generated (s, changed);
+                EXPECT_FALSE (rowEqual (a, b, r)) << "style " << style << " row " << r;
                 for (int other = 0; other < pn::numRows; ++other)
                 {
                     if (other == r || (r == 5 && other == 4))
