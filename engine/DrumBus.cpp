@@ -1,5 +1,103 @@
 #include "engine/DrumBus.h"
 
-// Placeholder until the bus lands.
-void DrumBus::prepare (double rate) noexcept { sampleRate = rate > 0 ? rate : 48000.0; }
-void DrumBus::process (float*, float*, int) noexcept {}
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+inline float tick (DrumBus::Biquad& f, float x) noexcept
+{
+    const float y = f.b0 * x + f.z1;
+    f.z1 = f.b1 * x - f.a1 * y + f.z2;
+    f.z2 = f.b2 * x - f.a2 * y;
+    return y;
+}
+} // namespace
+
+void DrumBus::prepare (double rate) noexcept
+{
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+    for (auto& f : filters)
+        f = Biquad {};
+    envelope = 0.0f;
+    cachedCutoff = -1.0f;
+}
+
+void DrumBus::process (float* left, float* right, int numSamples) noexcept
+{
+    if (left == nullptr || numSamples <= 0)
+        return;
+    if (! (lowCutHz > 0.0f) && ! (glue > 0.0f) && ! (drive > 0.0f))
+        return;
+
+    const bool stereo = right != nullptr && right != left;
+
+    if (lowCutHz != cachedCutoff)
+    {
+        cachedCutoff = lowCutHz;
+        if (lowCutHz > 0.0f)
+        {
+            // Butterworth high-pass (Q = 1/sqrt 2); the states carry over.
+            const double w = juce::MathConstants<double>::twoPi * std::min (0.45 * sampleRate, (double) lowCutHz) / sampleRate;
+            const double c = std::cos (w);
+            const double alpha = std::sin (w) / juce::MathConstants<double>::sqrt2;
+            const double a0 = 1.0 + alpha;
+            for (auto& f : filters)
+            {
+                f.b0 = f.b2 = (float) ((1.0 + c) / 2.0 / a0);
+                f.b1 = (float) (-(1.0 + c) / a0);
+                f.a1 = (float) (-2.0 * c / a0);
+                f.a2 = (float) ((1.0 - alpha) / a0);
+            }
+        }
+    }
+
+    const bool lowCutOn = lowCutHz > 0.0f;
+    const bool glueOn = glue > 0.0f;
+    const bool driveOn = drive > 0.0f;
+
+    const float attack = (float) std::exp (-1.0 / (sampleRate * 0.005));
+    const float release = (float) std::exp (-1.0 / (sampleRate * 0.18));
+    const float k = 5.0f * drive + 1.0f;
+    const float rootK = std::sqrt (k);
+    const float slope = 1.0f - 1.0f / (2.5f * glue + 1.5f);
+    const float threshold = -4.0f - 20.0f * glue;
+    const float makeUp = 0.3f * slope * -threshold;
+
+    float env = envelope;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = left[i];
+        float r = stereo ? right[i] : 0.0f;
+
+        if (lowCutOn)
+        {
+            l = tick (filters[0], l);
+            if (stereo)
+                r = tick (filters[1], r);
+        }
+
+        if (glueOn)
+        {
+            const float d = stereo ? std::max (std::abs (l), std::abs (r)) : std::abs (l);
+            env = env < d ? d * (1.0f - attack) + env * attack : d * (1.0f - release) + env * release;
+            const float over = 20.0f * std::log10 (std::max (env, 1.0e-6f)) - threshold;
+            const float gain = std::pow (10.0f, (makeUp - std::max (over, 0.0f) * slope) / 20.0f);
+            l *= gain;
+            r *= gain;
+        }
+
+        if (driveOn)
+        {
+            l = l + drive * (std::tanh (k * l) / rootK - l);
+            r = r + drive * (std::tanh (k * r) / rootK - r);
+        }
+
+        left[i] = l;
+        if (stereo)
+            right[i] = r;
+    }
+    envelope = env;
+}

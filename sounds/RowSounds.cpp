@@ -1,6 +1,126 @@
 #include "engine/PindrelProcessor.h"
+#include "sounds/BuiltInKits.h"
 
-// Placeholder until the row sounds land.
-void PindrelProcessor::useBuiltInSound (int) {}
+#include <sys/stat.h>
 
-RowSoundParams PindrelProcessor::getRowSoundParams (int) const noexcept { return {}; }
+namespace
+{
+// Columns of the cached per-row values, in the order of rowParameterSuffixes().
+enum RowColumn
+{
+    colTune = 0,
+    colStart = 1,
+    colAttack = 2,
+    colHold = 3,
+    colDecay = 4,
+    colLowCut = 5,
+    colHighCut = 6,
+    colDrive = 7,
+    colPan = 8,
+    colVel = 9,
+    colReverse = 10,
+    colGlide = 11,
+    colLcRes = 14,
+    colHcRes = 15,
+    colLcSlope = 16,
+    colHcSlope = 17,
+    colToneFreq = 18,
+    colToneGain = 19,
+    colToneQ = 20
+};
+
+constexpr double minFileRate = 8000.0;
+constexpr double maxFileRate = 384000.0;
+constexpr double maxFileSeconds = 20.0;
+
+// Only regular files are opened: a FIFO or device would block or never end.
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+} // namespace
+
+RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
+{
+    RowSoundParams p;
+    if (row < 0 || row >= pn::numRows)
+        return p;
+
+    const auto& values = rowParameterValues[(size_t) row];
+    auto read = [&values] (int column, float fallback) {
+        const auto* value = values[(size_t) column];
+        return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+    };
+
+    p.tune = read (colTune, p.tune);
+    p.start = read (colStart, 0.0f) / 100.0f;
+    p.attackMs = read (colAttack, p.attackMs);
+    p.holdMs = read (colHold, p.holdMs);
+    p.decayMs = read (colDecay, p.decayMs);
+    p.lowCutHz = read (colLowCut, p.lowCutHz);
+    p.highCutHz = read (colHighCut, p.highCutHz);
+    p.lowCutRes = read (colLcRes, 0.0f) / 100.0f;
+    p.highCutRes = read (colHcRes, 0.0f) / 100.0f;
+    p.lowCut24 = read (colLcSlope, 0.0f) > 0.5f;
+    p.highCut24 = read (colHcSlope, 0.0f) > 0.5f;
+    p.toneFreqHz = read (colToneFreq, p.toneFreqHz);
+    p.toneGainDb = read (colToneGain, p.toneGainDb);
+    p.toneQ = read (colToneQ, p.toneQ);
+    p.drive = read (colDrive, 0.0f) / 100.0f;
+    p.pan = read (colPan, 0.0f) / 100.0f;
+    p.velSens = read (colVel, 100.0f) / 100.0f;
+    p.reverse = read (colReverse, 0.0f) > 0.5f;
+    p.glideMs = read (colGlide, p.glideMs);
+    return p;
+}
+
+bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
+{
+    if (row < 0 || row >= pn::numRows || ! isRegularFile (file))
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
+        || ! (reader->sampleRate >= minFileRate && reader->sampleRate <= maxFileRate))
+        return false;
+
+    const auto frames = (int) std::min<juce::int64> ((juce::int64) (reader->sampleRate * maxFileSeconds),
+                                                     reader->lengthInSamples);
+    try
+    {
+        auto sample = makeSampleData();
+        sample->audio.setSize (2, frames);
+        if (! reader->read (&sample->audio, 0, frames, 0, true, true))
+            return false;
+        if (reader->numChannels == 1)
+            sample->audio.copyFrom (1, 0, sample->audio, 0, 0, frames);
+        sample->sourceRate = reader->sampleRate;
+        sample->name = file.getFileNameWithoutExtension();
+        sample->source = file.getFullPathName();
+        sample->prepareReversed();
+        sampler.setRowSample (row, std::move (sample));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void PindrelProcessor::useBuiltInSound (int row)
+{
+    if (row < 0 || row >= pn::numRows)
+        return;
+    sampler.setRowSample (row, pattern.kind[(size_t) row] == 1 ? builtInBassSound() : builtInDrumSound (row, builtInKit));
+}
+
+void PindrelProcessor::setBuiltInKit (int kit)
+{
+    builtInKit = juce::jlimit (0, pn::numBuiltInKits - 1, kit);
+    for (int row = 0; row < pn::numDrumRows; ++row)
+        useBuiltInSound (row);
+    for (int row = pn::numDrumRows; row < pn::numRows; ++row)
+        if (pattern.inUse[(size_t) row] && pattern.kind[(size_t) row] != 1)
+            sampler.setRowSample (row, builtInDrumSound (row, builtInKit));
+}
