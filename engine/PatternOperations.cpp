@@ -203,6 +203,7 @@ void PindrelProcessor::rebuildPlayback()
 {
     const auto feel = makeFeelSettings();
     const auto silent = getSilentRows();
+    playbackBpm = feel.tempo;
 
     std::array<bool, pn::numSlots> needsFill {};
     for (const auto& entry : songChain)

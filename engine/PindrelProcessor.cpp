@@ -230,7 +230,8 @@ void PindrelProcessor::runTimerTick()
 
     const int rowMask = rowRegenerateMask.exchange (0);
 
-    bool feelChanged = checksumChanged;
+    // A new tempo in use moves every millisecond offset (humanize, nudges, hit offsets) in beats.
+    bool feelChanged = checksumChanged || currentBpm.load() != playbackBpm;
     for (int i = 6; i < 9; ++i)
         if (values[i] != generatorMirrors[(size_t) i].load())
             feelChanged = true;

@@ -242,6 +242,8 @@ public:
 
     std::array<juce::String, pn::numRows> rowNames;
     float feelChecksum = 0.0f;
+    // The tempo the published events were rendered with; their millisecond offsets depend on it.
+    double playbackBpm = 0.0;
 
     // Current plain values of the per-row parameters (suffix order) and of the globals the audio thread reads.
     std::array<std::array<std::atomic<float>*, pn::numRowParameters>, pn::numRows> rowParameterValues {};

@@ -299,3 +299,29 @@ TEST (AudioBlock, NegativeCyclesDuringPreRoll)
         expected += e.passesChance (cycle) ? 1 : 0;
     EXPECT_EQ (hits, expected);
 }
+
+// The same groove sends the same MIDI at the same samples whatever the block size.
+TEST (AudioBlock, BlockSizeDoesNotMoveNotes)
+{
+    PindrelProcessor reference;
+    juce::MemoryBlock state;
+    reference.getStateInformation (state);
+
+    std::vector<std::vector<Note>> results;
+    for (int blockSize : { 512, 2048, 100 })
+    {
+        PindrelProcessor p;
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        FakeHost host (p, 48000.0, blockSize);
+        p.rebuildPlayback();
+        host.head.bpm = 125.0;
+        host.head.playing = true;
+        results.push_back (host.run (48000 * 8));
+        results.back().erase (std::remove_if (results.back().begin(), results.back().end(),
+                                              [] (const Note& n) { return n.sample >= 48000 * 7; }),
+                              results.back().end());
+    }
+    ASSERT_GT (results[0].size(), 50u);
+    EXPECT_EQ (results[0], results[1]);
+    EXPECT_EQ (results[0], results[2]);
+}

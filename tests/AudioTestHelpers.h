@@ -56,6 +56,16 @@ struct FakeHost
         head.answers = &answers;
         processor.setPlayHead (&head);
         processor.prepareToPlay (rate, block);
+
+        // Tests publish their own events; the generated groove is taken away.
+        const juce::SpinLock::ScopedLockType lock (processor.publishLock);
+        for (auto& events : processor.pendingEvents)
+            events.clear();
+        for (auto& events : processor.pendingFillEvents)
+            events.clear();
+        processor.pendingSlotBeats.fill (4.0);
+        processor.pendingChainCount = 0;
+        processor.playbackDirty.store (true);
     }
 
     ~FakeHost() { processor.setPlayHead (nullptr); }

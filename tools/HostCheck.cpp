@@ -7,6 +7,7 @@
 
 #include "engine/ParameterLayout.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
@@ -173,9 +174,17 @@ struct Rendered
 Rendered render (juce::AudioPluginInstance& plugin, int blockSize, juce::int64 numSamples, bool playing)
 {
     HostPlayHead head;
-    head.playing = playing;
     plugin.setPlayHead (&head);
     plugin.prepareToPlay (head.sampleRate, blockSize);
+
+    // One stopped block first ends whatever an earlier rendering left sounding.
+    {
+        head.playing = false;
+        juce::AudioBuffer<float> flush (plugin.getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer discarded;
+        plugin.processBlock (flush, discarded);
+    }
+    head.playing = playing;
 
     Rendered out;
     out.main.setSize (2, (int) numSamples);
@@ -260,13 +269,21 @@ void checkPlayback (juce::AudioPluginInstance& plugin, const juce::File& writeFo
 {
     std::cout << "Playing 8 bars at 125 BPM\n";
     const auto eightBars = (juce::int64) std::llround (8 * 4 * 60.0 / 125.0 * 48000.0);
+    // Let the plug-in's timer see the host tempo once, as it would while a host runs.
+    render (plugin, 512, 512, true);
+    juce::Thread::sleep (200);
     const auto small = render (plugin, 512, eightBars, true);
     const auto large = render (plugin, 2048, eightBars, true);
 
     check (small.peak > 0.01f, "audible (peak " + juce::String (small.peak) + ")");
     check (small.peak < 1.0f, "below full scale");
     juce::String difference;
-    check (sameMidi (small.midi, large.midi, difference), "blocks of 512 and 2048 send the same notes at the same samples " + difference);
+    const bool same = sameMidi (small.midi, large.midi, difference);
+    if (! same && juce::SystemStats::getEnvironmentVariable ("PINDREL_HOSTCHECK_DUMP", {}).isNotEmpty())
+        for (int i = 0; i < std::min (20, std::max (small.midi.getNumEvents(), large.midi.getNumEvents())); ++i)
+            std::cout << "    " << (i < small.midi.getNumEvents() ? describe (small.midi, i) : "-") << "  |  "
+                      << (i < large.midi.getNumEvents() ? describe (large.midi, i) : "-") << "\n";
+    check (same, "blocks of 512 and 2048 send the same notes at the same samples " + difference);
 
     int drumNotes = 0, otherNotes = 0, noteOns = 0, noteOffs = 0;
     for (int i = 0; i < small.midi.getNumEvents(); ++i)
@@ -286,7 +303,8 @@ void checkPlayback (juce::AudioPluginInstance& plugin, const juce::File& writeFo
     check (std::abs (noteOns - noteOffs) <= 12, "every note-on has its note-off (" + juce::String (noteOffs) + " note-offs)");
 
     const auto stopped = render (plugin, 512, 48000, false);
-    check (stopped.peak == 0.0f && stopped.midi.getNumEvents() == 0, "a stopped transport gives silence and no notes");
+    check (stopped.peak == 0.0f && stopped.midi.getNumEvents() == 0, "a stopped transport gives silence and no notes ("
+                                                                          + juce::String (stopped.midi.getNumEvents()) + " events)");
 
     if (writeFolder != juce::File())
         writeRendering (small, writeFolder, "pindrel-8-bars");
@@ -306,6 +324,8 @@ void checkState (juce::VST3PluginFormat& format, const juce::PluginDescription& 
         return;
     }
     second->setStateInformation (saved.getData(), (int) saved.getSize());
+    render (*second, 512, 512, true);
+    juce::Thread::sleep (200);
     juce::MemoryBlock again;
     second->getStateInformation (again);
     check (again == saved, "a fresh instance given the state gives it back identically");
@@ -314,7 +334,8 @@ void checkState (juce::VST3PluginFormat& format, const juce::PluginDescription& 
     const auto a = render (first, 512, eightBars, true);
     const auto b = render (*second, 512, eightBars, true);
     juce::String difference;
-    check (a.midi.getNumEvents() > 0 && sameMidi (a.midi, b.midi, difference), "both instances play the same notes " + difference);
+    const bool same = a.midi.getNumEvents() > 0 && sameMidi (a.midi, b.midi, difference);
+    check (same, "both instances play the same notes " + difference);
 
     const char eightBytes[8] = { 'V', 'C', '2', '!', 4, 0, 0, 0 };
     second->setStateInformation (eightBytes, 8);
