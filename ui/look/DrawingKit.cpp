@@ -512,8 +512,14 @@ void drawLcdScreen (Graphics& g, Rectangle<float> area, float c)
     g.setGradientFill (linear (Colour (0xffc9f95e), { x, y }, Colour (0xff8fca22), { x, y + h }));
     fillRounded (g, area, c);
 
-    g.setColour (at (white, 0x26));
-    g.fillEllipse (x + 0.1f * w, y - 0.5f * h, 0.8f * w, 1.4f * h);
+    // The glare ellipse reaches above the face; it is clipped to the face so
+    // that it never hazes what lies around the screen.
+    {
+        Graphics::ScopedSaveState clipState (g);
+        g.reduceClipRegion (roundedRect (area, c));
+        g.setColour (at (white, 0x26));
+        g.fillEllipse (x + 0.1f * w, y - 0.5f * h, 0.8f * w, 1.4f * h);
+    }
 
     drawScanlines (g, area, 0.07f);
 
