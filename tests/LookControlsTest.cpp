@@ -80,7 +80,9 @@ TEST (LookControls, LitKeyRule)
         juce::Colour colour;
         EXPECT_EQ (PindrelLookAndFeel::keyFillColour (button, colour), c.lit) << c.name;
         if (c.lit)
+        {
             EXPECT_EQ (colour.getARGB(), c.colour) << c.name;
+        }
     }
 }
 

@@ -9,10 +9,11 @@ namespace
         return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     }
 
+    // Holds the bank for the call: one count up and down, no allocation.
     juce::Font fontFromBank (FontBank::Face face, float height)
     {
-        auto bank = acquireFontBank();
-        return juce::Font ((*bank)->typefaces[(size_t) face]).withHeight (height);
+        const juce::SharedResourcePointer<FontBank> bank;
+        return juce::Font (bank->typefaces[(size_t) face]).withHeight (height);
     }
 }
 
