@@ -430,7 +430,7 @@ juce::Font PindrelLookAndFeel::getComboBoxFont (juce::ComboBox&)
 
 void PindrelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (1, 1, box.getWidth() - 2, box.getHeight() - 2);
+    label.setBounds (1, 1, juce::jmax (box.getWidth() - 2, 0), juce::jmax (box.getHeight() - 2, 0));
     label.setFont (getComboBoxFont (box));
     label.setJustificationType (juce::Justification::centred);
 }
