@@ -143,7 +143,9 @@ TEST (LookDrawingKit, KnobTicksStartAt46Pixels)
     {
         EXPECT_GT (at (large, 46.0f, tickAngle (i), R0 - 1.0f).getAlpha(), 0) << "tick " << i;
         if (i < 20)
+        {
             EXPECT_EQ (at (large, 46.0f, (tickAngle (i) + tickAngle (i + 1)) / 2.0f, R0 - 1.0f).getAlpha(), 0) << "gap " << i;
+        }
     }
 
     const auto small = knob (45.0f, 0.0f, false);
