@@ -201,7 +201,11 @@ Rendered render (juce::AudioPluginInstance& plugin, int blockSize, juce::int64 n
         for (int ch = 0; ch < 2; ++ch)
             out.main.copyFrom (ch, (int) done, buffer, ch, 0, n);
         for (const auto m : midi)
-            out.midi.addEvent (m.getMessage(), (double) (done + m.samplePosition));
+        {
+            auto message = m.getMessage();
+            message.setTimeStamp ((double) (done + m.samplePosition));
+            out.midi.addEvent (message);
+        }
     }
     plugin.releaseResources();
     plugin.setPlayHead (nullptr);
@@ -279,10 +283,7 @@ void checkPlayback (juce::AudioPluginInstance& plugin, const juce::File& writeFo
     check (small.peak < 1.0f, "below full scale");
     juce::String difference;
     const bool same = sameMidi (small.midi, large.midi, difference);
-    if (! same && juce::SystemStats::getEnvironmentVariable ("PINDREL_HOSTCHECK_DUMP", {}).isNotEmpty())
-        for (int i = 0; i < std::min (20, std::max (small.midi.getNumEvents(), large.midi.getNumEvents())); ++i)
-            std::cout << "    " << (i < small.midi.getNumEvents() ? describe (small.midi, i) : "-") << "  |  "
-                      << (i < large.midi.getNumEvents() ? describe (large.midi, i) : "-") << "\n";
+
     check (same, "blocks of 512 and 2048 send the same notes at the same samples " + difference);
 
     int drumNotes = 0, otherNotes = 0, noteOns = 0, noteOffs = 0;
