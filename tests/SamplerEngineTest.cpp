@@ -544,6 +544,31 @@ TEST (SamplerEngine, RetiredSamplesAgeInUnsignedMilliseconds)
     EXPECT_EQ (engine.retired[2].retiredAtMs, now - 2000u);
 }
 
+TEST (SamplerEngine, RetiredSampleOutlivesTheAudioBlockItLeftIn)
+{
+    SamplerEngine engine;
+    const uint32_t later = juce::Time::getMillisecondCounter() + 10000;
+
+    // Replaced between blocks: only the age counts.
+    engine.setRowSample (1, constantSample (100));
+    engine.purgeRetired (later, 2000);
+    EXPECT_TRUE (engine.retired.empty());
+
+    // Replaced while the audio thread is inside a block: kept, however old, until it ends.
+    engine.takeStopFlags();
+    engine.setRowSample (1, constantSample (100));
+    engine.purgeRetired (later, 2000);
+    ASSERT_EQ (engine.retired.size(), 1u);
+    engine.startVoice (1, 1.0f, 0, 0.0f, -1);
+    engine.purgeRetired (later, 2000);
+    EXPECT_EQ (engine.retired.size(), 1u);
+    RowBuffers buffers;
+    clearRowBuffers (buffers);
+    engine.render (buffers, 64);
+    engine.purgeRetired (later, 2000);
+    EXPECT_TRUE (engine.retired.empty());
+}
+
 TEST (SamplerEngine, StartAndRenderDoNotAllocate)
 {
     Rig rig;
