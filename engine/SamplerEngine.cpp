@@ -539,6 +539,12 @@ void SamplerEngine::startVoice (int row, float velocity, int delay, float pitch,
     const int64_t startAt = clock + e;
     const bool gated = gate >= 0;
 
+    // A sample without a usable rate (or a pitch that is not a number) starts nothing.
+    const double baseIncrement = std::exp2 ((double) std::clamp (p.tune, -24.0f, 24.0f) / 12.0) * s->sourceRate / sr;
+    const float targetPitch = std::clamp (pitch, -48.0f, 48.0f);
+    if (! (baseIncrement > 0.0 && baseIncrement < 1.0e6) || ! std::isfinite (targetPitch))
+        return;
+
     // The closed hat chokes an open hat that has rung for at least 35 ms.
     if (row == closedHatRow)
     {
@@ -602,10 +608,6 @@ void SamplerEngine::startVoice (int row, float velocity, int delay, float pitch,
     }
 
     const int frames = s->audio.getNumSamples();
-    const double baseIncrement = std::exp2 ((double) std::clamp (p.tune, -24.0f, 24.0f) / 12.0) * s->sourceRate / sr;
-    const float targetPitch = std::clamp (pitch, -48.0f, 48.0f);
-    if (! (baseIncrement > 0.0 && baseIncrement < 1.0e6) || ! std::isfinite (targetPitch))
-        return;
 
     auto& v = *voice;
     v.sample = s;
