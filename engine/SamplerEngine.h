@@ -13,6 +13,7 @@ struct RetiredSample
 {
     SampleDataPtr sample;
     uint32_t retiredAtMs = 0;
+    uint64_t audioPhase = 0; // SamplerEngine::audioPhase when it left
 };
 
 // Per-row output channel pairs the sampler renders into.
@@ -34,13 +35,15 @@ public:
     // Message thread.
     void setRowSample (int row, SampleDataPtr sample);
     SampleDataPtr getRowSample (int row) const;
-    // Drops retired samples older than maxAgeMs (unsigned millisecond arithmetic).
+    // Drops retired samples older than maxAgeMs (unsigned millisecond arithmetic) once the
+    // audio thread has finished the block it was in when they left.
     void purgeRetired (uint32_t nowMs, uint32_t maxAgeMs = 2000);
 
     // Audio thread (or an offline render).
     void setSampleRate (double rate) noexcept;
     void stopAllVoices() noexcept;
-    // Takes every row's stop flag and silences that row's voices at once.
+    // Takes every row's stop flag and silences that row's voices at once. A block of the
+    // audio thread runs from here to the end of render(); voices start in between.
     void takeStopFlags() noexcept;
     void stopRowVoices (int row) noexcept;
     void startVoice (int row, float velocity, int delay, float pitch, int gate) noexcept;
@@ -55,4 +58,7 @@ public:
     std::array<std::atomic<bool>, pn::numRows> stopRow;
     std::vector<RetiredSample> retired;
     double sampleRate = 48000.0;
+    // Odd while the audio thread is inside a block, even between blocks; its release at the
+    // end of a block orders every read of a retired sample before the sample is released.
+    std::atomic<uint64_t> audioPhase { 0 };
 };

@@ -412,6 +412,45 @@ TEST (SamplerEngine, StartTuneAndReverse)
     }
 }
 
+TEST (SamplerEngine, OutputDoesNotDependOnBlockSize)
+{
+    auto run = [] (int blockSize) {
+        Rig rig;
+        juce::Random random (5);
+        for (int r : { 4, 5, 8, 2 })
+        {
+            rig.install (r, makeSample (3000 + r * 100, [&random] (int, int) { return random.nextFloat() - 0.5f; }));
+            auto& p = rig.engine.rowParams[(size_t) r];
+            p.lowCutHz = 300.0f + 50.0f * (float) r; p.lowCut24 = r % 2 == 0; p.highCutHz = 4000.0f; p.highCutRes = 0.5f;
+            p.toneGainDb = r == 8 ? 5.0f : 0.0f; p.drive = r == 5 ? 0.7f : 0.0f; p.glideMs = 5.0f; p.attackMs = 2.0f;
+            p.pan = r == 2 ? -0.5f : 0.2f; p.tune = -3.0f;
+        }
+        rig.engine.startVoice (5, 1.0f, 0, 0.0f, -1);
+        rig.engine.startVoice (2, 0.7f, 77, 2.0f, -1);
+        rig.engine.startVoice (8, 1.0f, 10, 0.0f, 1500);
+        rig.engine.startVoice (8, 1.0f, 700, 7.0f, 1500);
+        rig.engine.startVoice (4, 1.0f, 1900, 0.0f, -1); // chokes the open hat at 1900
+
+        std::vector<float> left (4096), right (4096);
+        RowBuffers buffers;
+        for (int done = 0; done < 4096; done += blockSize)
+        {
+            for (size_t r = 0; r < (size_t) pn::numRows; ++r)
+            {
+                buffers.left[r] = left.data() + done;
+                buffers.right[r] = r == 2 ? nullptr : right.data() + done;
+            }
+            rig.engine.render (buffers, std::min (blockSize, 4096 - done));
+        }
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    };
+    const auto whole = run (4096);
+    EXPECT_NE (whole[1000], 0.0f);
+    for (int blockSize : { 1, 100, 256, 512 })
+        EXPECT_EQ (run (blockSize), whole) << blockSize;
+}
+
 TEST (SamplerEngine, FilterCurveMatchesRenderedSine)
 {
     constexpr double sr = 96000.0;
@@ -542,6 +581,31 @@ TEST (SamplerEngine, RetiredSamplesAgeInUnsignedMilliseconds)
     ASSERT_EQ (engine.retired.size(), 3u);
     EXPECT_EQ (engine.retired[0].retiredAtMs, now);
     EXPECT_EQ (engine.retired[2].retiredAtMs, now - 2000u);
+}
+
+TEST (SamplerEngine, RetiredSampleOutlivesTheAudioBlockItLeftIn)
+{
+    SamplerEngine engine;
+    const uint32_t later = juce::Time::getMillisecondCounter() + 10000;
+
+    // Replaced between blocks: only the age counts.
+    engine.setRowSample (1, constantSample (100));
+    engine.purgeRetired (later, 2000);
+    EXPECT_TRUE (engine.retired.empty());
+
+    // Replaced while the audio thread is inside a block: kept, however old, until it ends.
+    engine.takeStopFlags();
+    engine.setRowSample (1, constantSample (100));
+    engine.purgeRetired (later, 2000);
+    ASSERT_EQ (engine.retired.size(), 1u);
+    engine.startVoice (1, 1.0f, 0, 0.0f, -1);
+    engine.purgeRetired (later, 2000);
+    EXPECT_EQ (engine.retired.size(), 1u);
+    RowBuffers buffers;
+    clearRowBuffers (buffers);
+    engine.render (buffers, 64);
+    engine.purgeRetired (later, 2000);
+    EXPECT_TRUE (engine.retired.empty());
 }
 
 TEST (SamplerEngine, StartAndRenderDoNotAllocate)
