@@ -10,3 +10,12 @@ if(PINDREL_SANITIZE STREQUAL "thread")
         TIMEOUT 600
         ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
 endif()
+
+# The processor under load: the audio block on one thread, GENERATE, slot switches and sample swaps on another.
+if(PINDREL_SANITIZE STREQUAL "thread")
+    add_test(NAME tsan.processor_stress COMMAND pindrel_tests --gtest_filter=RealTime.ProcessBlockNeverAllocates*)
+    set_tests_properties(tsan.processor_stress PROPERTIES
+        LABELS tsan
+        TIMEOUT 900
+        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+endif()
