@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs all tests.
+# Installs what is needed, builds everything and runs all tests: the unit and host tests in a
+# Release build, then the thread-safety stress tests in a ThreadSanitizer build
+# (PINDREL_SKIP_TSAN=1 leaves that second build out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-packages.sh
 
+jobs=$(nproc)
 build=${PINDREL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build"
+cmake --build "$build" -j "$jobs"
 
 # Tests that open windows need a display; give them a virtual one.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+if [ "${PINDREL_SKIP_TSAN:-0}" != "1" ]; then
+    tsan=${PINDREL_TSAN_BUILD_DIR:-build-tsan}
+    cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINDREL_SANITIZE=thread
+    cmake --build "$tsan" -j "$jobs" --target pindrel_tests
+    ctest --test-dir "$tsan" -L tsan --output-on-failure
+fi
