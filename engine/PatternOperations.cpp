@@ -252,9 +252,9 @@ void PindrelProcessor::rebuildPlayback()
 }
 
 //==============================================================================
-void PindrelProcessor::storeCurrentSlot()
+PatternSlot PindrelProcessor::currentSlotRecord() const
 {
-    auto& slot = slots[(size_t) modelSlot];
+    PatternSlot slot;
     slot.used = true;
     slot.pattern = pattern;
     slot.rowSeeds = rowSeeds;
@@ -262,6 +262,12 @@ void PindrelProcessor::storeCurrentSlot()
     slot.held = rowHeld;
     slot.fillSeed = fillSeed;
     slot.varySeed = varySeed;
+    return slot;
+}
+
+void PindrelProcessor::storeCurrentSlot()
+{
+    slots[(size_t) modelSlot] = currentSlotRecord();
 }
 
 Pattern PindrelProcessor::getStoredSlotPattern (int slot) const

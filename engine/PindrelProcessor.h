@@ -122,6 +122,8 @@ public:
 
     // Slots and song
     void storeCurrentSlot();
+    // The record the slot being edited holds: the live pattern, seeds, locks and held flags.
+    PatternSlot currentSlotRecord() const;
     Pattern getStoredSlotPattern (int slot) const;
     Pattern getSlotPattern (int slot) const;
     Pattern getSlotFillPattern (int slot) const;

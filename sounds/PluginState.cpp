@@ -254,14 +254,7 @@ ValueTree PindrelProcessor::writeState (bool extended)
     {
         // The slot being edited is written from the live model; the model itself stays as it is.
         auto written = slots;
-        auto& current = written[(size_t) modelSlot];
-        current.used = true;
-        current.pattern = pattern;
-        current.rowSeeds = rowSeeds;
-        current.locked = rowLocked;
-        current.held = rowHeld;
-        current.fillSeed = fillSeed;
-        current.varySeed = varySeed;
+        written[(size_t) modelSlot] = currentSlotRecord();
 
         data.setProperty ("slot", modelSlot, nullptr);
         ValueTree slotsTree (idSlots);
