@@ -4,6 +4,7 @@
 #include "sounds/BuiltInKits.h"
 
 #include <cmath>
+#include <cstring>
 
 using juce::String;
 using juce::ValueTree;
@@ -35,6 +36,14 @@ int64_t pn::parseLeadingInteger (const String& text)
         ++p;
     }
     return negative ? -value : value;
+}
+
+bool pn::isValidUtf8 (const void* data, size_t numBytes)
+{
+    if (data == nullptr)
+        return numBytes == 0;
+    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data),
+                                                  (int) std::min (numBytes, (size_t) std::numeric_limits<int>::max()));
 }
 
 double pn::finiteOr (const juce::var& value, double defaultValue)
@@ -455,6 +464,15 @@ void PindrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PindrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The framework's binary XML form: "VC2!", a 32-bit little-endian text length, the text.
+    // Text that is not well-formed UTF-8 is refused before the framework makes a string of it.
+    if (data == nullptr || sizeInBytes < 9 || std::memcmp (data, "VC2!", 4) != 0)
+        return;
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (textLength <= 0 || ! pn::isValidUtf8 (bytes + 8, (size_t) std::min (textLength, sizeInBytes - 8)))
+        return;
+
     const juce::MessageManagerLock messageLock;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))

@@ -27,4 +27,8 @@ int64_t parseLeadingInteger (const juce::String& text);
 
 // A finite number from a state attribute, or the default when it is missing or not finite.
 double finiteOr (const juce::var& value, double defaultValue);
+
+// Whether bytes from outside (a state blob, a file) are well-formed UTF-8 up to their end or
+// first zero byte. The framework's strings assume it: a malformed sequence reads past the text.
+bool isValidUtf8 (const void* data, size_t numBytes);
 } // namespace pn

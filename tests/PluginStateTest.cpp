@@ -332,3 +332,20 @@ TEST (PluginState, BadBlobsChangeNothing)
         expectUnchanged (noise.getData(), (int) noise.getSize(), "noise");
     }
 }
+
+// A state whose text is not well-formed UTF-8 is refused before any string is made of it.
+TEST (PluginState, MalformedUtf8IsRefused)
+{
+    PindrelProcessor p;
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    const auto before = blob;
+    auto* text = static_cast<char*> (blob.getData()) + 8;
+    const auto at = juce::String (text).indexOf ("steps=\"") + 7;
+    text[at] = (char) 0xf0; // a four-byte lead without its continuation bytes
+    text[at + 1] = '"';
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    juce::MemoryBlock after;
+    p.getStateInformation (after);
+    EXPECT_EQ (after, before);
+}

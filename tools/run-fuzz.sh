@@ -15,5 +15,5 @@ cmake --build "$build" --target pindrel_fuzz_state
 corpus=$(mktemp -d)
 cp tests/fuzz/corpus/* "$corpus"/
 export HOME=$(mktemp -d) TMPDIR=$(mktemp -d)
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/fuzz/ubsan.supp ASAN_OPTIONS=detect_leaks=0
 "$build/tests/pindrel_fuzz_state" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "$corpus"

@@ -3,6 +3,7 @@
 // only legal values.
 
 #include "engine/PindrelProcessor.h"
+#include "sounds/PluginState.h"
 #include "tests/ModelChecks.h"
 
 #include <cstdio>
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     else
     {
+        // Text reaches these readers as strings, which are well-formed by then.
+        if (! pn::isValidUtf8 (data, size))
+            return 0;
         const auto text = juce::String::fromUTF8 ((const char*) data, (int) size);
         if (mode == 1)
         {
