@@ -325,9 +325,10 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                 child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
                 copy.appendChild (child, nullptr);
             }
+    // The framework takes a parameter's value from any child naming its id, whatever the child's type.
     for (auto child : copy)
     {
-        if (! child.hasType ("PARAM"))
+        if (! child.hasProperty ("id"))
             continue;
         if (auto* param = parameters.getParameter (child["id"].toString()))
         {

@@ -173,11 +173,16 @@ TEST (PluginState, ValuesAreMadeFiniteAndLegal)
     tree.getChildWithProperty ("id", "swing").setProperty ("value", nan, nullptr);
     tree.getChildWithProperty ("id", "volume").setProperty ("value", 99.0, nullptr);
     tree.getChildWithProperty ("id", "kick_tune").setProperty ("value", "-1e30", nullptr);
+    juce::ValueTree impostor ("NOTPARAM"); // the framework reads a value from any child naming an id
+    impostor.setProperty ("id", "density", nullptr);
+    impostor.setProperty ("value", "inf", nullptr);
+    tree.appendChild (impostor, nullptr);
     PindrelProcessor q;
     q.readState (tree, true);
     EXPECT_FLOAT_EQ (q.getParameterValue ("swing"), 58.0f);
     EXPECT_FLOAT_EQ (q.getParameterValue ("volume"), 6.0f);
     EXPECT_FLOAT_EQ (q.getParameterValue ("kick_tune"), -24.0f);
+    EXPECT_TRUE (std::isfinite (q.getParameterValue ("density")));
 }
 
 TEST (PluginState, StepAndGrooveTexts)

@@ -11,11 +11,14 @@
 
 namespace
 {
+// Built once and never torn down: the fuzzer ends with exit(), after which the framework's
+// own statics are already gone.
 PindrelProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static PindrelProcessor p;
-    return p;
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* p = new PindrelProcessor();
+    juce::ignoreUnused (juce);
+    return *p;
 }
 } // namespace
 
