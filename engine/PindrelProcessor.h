@@ -113,7 +113,8 @@ public:
     void pushHistory();
     void stepHistory (int delta);
     juce::String getHistoryName() const;
-    juce::String keepAsPreset();
+    // The kept name, empty on failure; the reason goes to failureMessage when given.
+    juce::String keepAsPreset (juce::String* failureMessage = nullptr);
     GeneratorSettings makeGeneratorSettings() const;
     FeelSettings makeFeelSettings() const;
 

@@ -1,4 +1,549 @@
-#include "engine/PindrelProcessor.h"
+#include "sounds/Presets.h"
 
-// Placeholder until presets land.
-juce::String PindrelProcessor::keepAsPreset() { return {}; }
+#include "engine/PindrelProcessor.h"
+#include "sounds/BuiltInFeels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using juce::File;
+using juce::String;
+
+namespace
+{
+const String presetExtension (".pindrel");
+
+constexpr size_t maxPresetFileBytes = (size_t) 4 << 20;
+constexpr size_t maxSettingFileBytes = (size_t) 64 << 10;
+// A preset holds about 300 elements; the parser recurses once per nesting level, so the
+// number of tags (an upper bound of the depth) is capped well below what a stack can take.
+constexpr int maxPresetMarkup = 4096;
+// Bounds of every walk through a presets tree.
+constexpr int maxTreeDepth = 16;
+constexpr int maxTreeEntries = 20000;
+constexpr juce::uint32 cachedHitMilliseconds = 2000;
+
+bool isPresetFileName (const String& name)
+{
+    return name.endsWithIgnoreCase (presetExtension);
+}
+
+// The framework's streams block on a FIFO and read a device without end, so the file is
+// opened without blocking and read only when it is a regular file of at most maxBytes.
+bool readRegularFile (const File& file, size_t maxBytes, juce::MemoryBlock& out)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (uint64_t) info.st_size <= maxBytes;
+    if (ok)
+    {
+        juce::MemoryOutputStream data (out, false);
+        char chunk[16384];
+        for (;;)
+        {
+            const auto n = ::read (fd, chunk, sizeof (chunk));
+            if (n == 0)
+                break;
+            if (n < 0 || data.getDataSize() + (size_t) n > maxBytes)
+            {
+                ok = false;
+                break;
+            }
+            data.write (chunk, (size_t) n);
+        }
+        data.flush();
+        out.setSize (data.getDataSize());
+    }
+    ::close (fd);
+    return ok;
+}
+
+String textOf (const juce::MemoryBlock& data)
+{
+    return String::createStringFromData (data.getData(), (int) data.getSize());
+}
+
+// The path with every link resolved; parts that do not exist yet are appended as written.
+// (The framework resolves one link level only.)
+File realPath (const File& file)
+{
+    File existing = file;
+    juce::StringArray missing;
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+    {
+        missing.insert (0, existing.getFileName());
+        existing = existing.getParentDirectory();
+    }
+    File resolved = existing;
+    if (char* real = ::realpath (existing.getFullPathName().toRawUTF8(), nullptr))
+    {
+        resolved = File (String::fromUTF8 (real));
+        std::free (real);
+    }
+    for (const auto& part : missing)
+        resolved = resolved.getChildFile (part);
+    return resolved;
+}
+
+bool isSameOrInside (const File& file, const File& folder)
+{
+    return file == folder || file.isAChildOf (folder);
+}
+
+void sortNaturally (juce::Array<File>& files, int (*compare) (const File&, const File&))
+{
+    std::sort (files.begin(), files.end(), [compare] (const File& a, const File& b) {
+        const int c = compare (a, b);
+        return c != 0 ? c < 0 : a.getFullPathName() < b.getFullPathName();
+    });
+}
+
+// Everything directly in the folder, hidden entries included, in natural order.
+juce::Array<File> childrenOf (const File& folder)
+{
+    auto children = folder.findChildFiles (File::findFilesAndDirectories, false, "*", File::FollowSymlinks::no);
+    sortNaturally (children, comparePresetFolders);
+    return children;
+}
+
+// Calls onFile for each file of the folder, then walks its sub-folders depth first. Linked
+// sub-folders are not entered (they lead out of the tree or back into it), and the walk stops
+// after maxTreeDepth levels or maxTreeEntries entries. Returns false once onFile asked to stop.
+template <typename OnFile>
+bool walkTree (const File& folder, int depth, int& entriesLeft, OnFile&& onFile)
+{
+    const auto children = childrenOf (folder);
+    entriesLeft -= children.size();
+    if (entriesLeft < 0)
+        return false;
+
+    juce::Array<File> subFolders;
+    for (const auto& child : children)
+    {
+        if (child.isDirectory())
+        {
+            if (! child.isSymbolicLink())
+                subFolders.add (child);
+        }
+        else if (! onFile (child))
+        {
+            return false;
+        }
+    }
+    if (depth >= maxTreeDepth)
+        return true;
+    for (const auto& sub : subFolders)
+        if (! walkTree (sub, depth + 1, entriesLeft, onFile))
+            return false;
+    return true;
+}
+
+int movePresetTree (const File& source, const File& target, int depth)
+{
+    if (! source.isDirectory() || target == File())
+        return 0;
+    // Real paths: a target that reaches into the source through a link would never end.
+    const auto realSource = realPath (source);
+    if (isSameOrInside (realPath (target), realSource))
+        return 0;
+    if (! target.createDirectory().wasOk() || ! target.isDirectory())
+        return 0;
+
+    const auto children = childrenOf (source);
+    int moved = 0;
+    for (const auto& file : children)
+    {
+        if (file.isDirectory() || ! isPresetFileName (file.getFileName()))
+            continue;
+        const auto destination = target.getChildFile (file.getFileName());
+        if (! destination.exists() && ! destination.isSymbolicLink() && file.moveFileTo (destination))
+            ++moved;
+    }
+
+    if (depth >= maxTreeDepth)
+        return moved;
+    for (const auto& sub : children)
+    {
+        if (! sub.isDirectory() || sub.isSymbolicLink())
+            continue;
+        // Presets go only where the target tree itself is, never through a link out of it.
+        const auto targetSub = target.getChildFile (sub.getFileName());
+        if (targetSub.isSymbolicLink())
+            continue;
+        moved += movePresetTree (sub, targetSub, depth + 1);
+        if (sub.getNumberOfChildFiles (File::findFilesAndDirectories) == 0)
+            sub.deleteFile();
+    }
+    return moved;
+}
+
+// A file the search may return: inside the presets folder, also when it is a link.
+bool staysInside (const File& file, const File& realFolder)
+{
+    return ! file.isSymbolicLink() || isSameOrInside (realPath (file), realFolder);
+}
+
+// The presets folder's file named name + ".pindrel", directly in it or in a sub-folder.
+String findPresetFile (const File& folder, const String& name)
+{
+    const auto fileName = name + presetExtension;
+    if (File::createLegalFileName (fileName) != fileName || name.containsOnly ("."))
+        return {};
+    if (! folder.isDirectory())
+        return {};
+
+    const auto realFolder = realPath (folder);
+    const auto candidate = folder.getChildFile (fileName);
+    if (candidate.existsAsFile() && staysInside (candidate, realFolder))
+        return candidate.getFullPathName();
+
+    String found;
+    int entriesLeft = maxTreeEntries;
+    walkTree (folder, 0, entriesLeft, [&] (const File& file) {
+        if (file.getFileName() != fileName || ! file.existsAsFile() || ! staysInside (file, realFolder))
+            return true;
+        found = file.getFullPathName();
+        return false;
+    });
+    return found;
+}
+
+// The tree of a preset file, or an invalid tree. The file is untrusted: it is size-capped and
+// parsed from its text, so no external entity is ever read; a preset never holds a DTD, so any
+// is refused before the parser expands its entities; and the nesting the parser recurses
+// through is bounded.
+juce::ValueTree readPresetTree (const File& file)
+{
+    juce::MemoryBlock data;
+    if (! readRegularFile (file, maxPresetFileBytes, data))
+        return {};
+    const auto text = textOf (data);
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return {};
+
+    int markup = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && ++markup > maxPresetMarkup)
+            return {};
+
+    const auto xml = juce::parseXML (text);
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+// "Hearted " + style as a file name: "Broken / Breakbeat" must not name a sub-folder, and the
+// blanks around a removed character close up.
+String heartedBaseName (const String& styleName)
+{
+    auto words = juce::StringArray::fromTokens (presetNameFromText ("Hearted " + styleName), " ", "");
+    words.removeEmptyStrings();
+    return words.joinIntoString (" ");
+}
+
+PresetsFolderSettingFiles& settingFilesInUse()
+{
+    static PresetsFolderSettingFiles files = PresetsFolderSettingFiles::standard();
+    return files;
+}
+} // namespace
+
+//==============================================================================
+PresetsFolderSettingFiles PresetsFolderSettingFiles::standard()
+{
+    auto settingIn = [] (File::SpecialLocationType type) {
+        const auto base = File::getSpecialLocation (type);
+        return base == File() ? File() : base.getChildFile ("Nemorra Audio").getChildFile ("Pindrel").getChildFile ("presets-folder.txt");
+    };
+    return { settingIn (File::userApplicationDataDirectory), settingIn (File::commonApplicationDataDirectory) };
+}
+
+const PresetsFolderSettingFiles& presetsFolderSettingFiles()
+{
+    return settingFilesInUse();
+}
+
+void setPresetsFolderSettingFiles (const PresetsFolderSettingFiles& files)
+{
+    settingFilesInUse() = files;
+}
+
+File presetsFolderSettingFile()
+{
+    return presetsFolderSettingFiles().perUser;
+}
+
+String readPresetsFolderSetting (const File& settingFile)
+{
+    if (settingFile == File() || settingFile.isDirectory() || ! settingFile.existsAsFile())
+        return {};
+    juce::MemoryBlock data;
+    if (! readRegularFile (settingFile, maxSettingFileBytes, data))
+        return {};
+    const auto path = textOf (data).trim();
+    return File::isAbsolutePath (path) ? path : String();
+}
+
+File presetsFolder()
+{
+    const auto& files = presetsFolderSettingFiles();
+    const auto user = readPresetsFolderSetting (files.perUser);
+    const auto allUsers = readPresetsFolderSetting (files.allUsers);
+
+    if (user.isNotEmpty() && allUsers.isNotEmpty())
+        return File (files.allUsers.getLastModificationTime() > files.perUser.getLastModificationTime() ? allUsers : user);
+    if (user.isNotEmpty())
+        return File (user);
+    if (allUsers.isNotEmpty())
+        return File (allUsers);
+    return File::getSpecialLocation (File::userDocumentsDirectory)
+        .getChildFile ("Nemorra Audio")
+        .getChildFile ("Pindrel")
+        .getChildFile ("Presets");
+}
+
+String setPresetsFolder (const File& folder)
+{
+    if (folder == File() || ! folder.createDirectory().wasOk() || ! folder.isDirectory() || ! folder.hasWriteAccess())
+        return "Can't save presets in " + folder.getFullPathName();
+
+    const auto setting = presetsFolderSettingFile();
+    bool written = setting != File() && setting.getParentDirectory().createDirectory().wasOk();
+    if (written)
+    {
+        juce::TemporaryFile temporary (setting, juce::TemporaryFile::useHiddenFile);
+        written = temporary.getFile().replaceWithText (folder.getFullPathName(), false, false, nullptr)
+                  && temporary.overwriteTargetFileWithTemporary();
+    }
+    if (! written)
+        return "Couldn't save the setting in " + setting.getFullPathName();
+    return {};
+}
+
+int countPresets (const File& folder)
+{
+    if (! folder.isDirectory())
+        return 0;
+    int count = 0;
+    int entriesLeft = maxTreeEntries;
+    walkTree (folder, 0, entriesLeft, [&count] (const File& file) {
+        if (isPresetFileName (file.getFileName()))
+            ++count;
+        return true;
+    });
+    return count;
+}
+
+int movePresets (const File& source, const File& target)
+{
+    return movePresetTree (source, target, 0);
+}
+
+juce::Array<File> listPresets (const File& folder)
+{
+    const auto dir = folder == File() ? presetsFolder() : folder;
+    if (! dir.isDirectory())
+        return {};
+    juce::Array<File> presets;
+    for (const auto& file : dir.findChildFiles (File::findFiles, false, "*", File::FollowSymlinks::no))
+        if (isPresetFileName (file.getFileName()))
+            presets.add (file);
+    sortNaturally (presets, comparePresetFiles);
+    return presets;
+}
+
+juce::Array<File> listPresetFolders (const File& folder)
+{
+    const auto dir = folder == File() ? presetsFolder() : folder;
+    if (! dir.isDirectory())
+        return {};
+    juce::Array<File> folders;
+    for (const auto& sub : dir.findChildFiles (File::findDirectories, false, "*", File::FollowSymlinks::no))
+        if (! sub.isHidden() && ! sub.getFileName().startsWithChar ('.'))
+            folders.add (sub);
+    sortNaturally (folders, comparePresetFolders);
+    return folders;
+}
+
+String createPresetFolder (const String& name, const File& parent)
+{
+    const auto cleanName = presetNameFromText (name);
+    if (cleanName.isEmpty())
+        return "Type a name for the folder";
+
+    const auto folder = (parent == File() ? presetsFolder() : parent).getChildFile (cleanName);
+    if (folder.isDirectory())
+        return {};
+    if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
+        return "Couldn't create " + folder.getFullPathName();
+    return {};
+}
+
+int comparePresetFiles (const File& a, const File& b)
+{
+    return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension(), false);
+}
+
+int comparePresetFolders (const File& a, const File& b)
+{
+    return a.getFileName().compareNatural (b.getFileName(), false);
+}
+
+String presetNameFromText (const String& text)
+{
+    const auto name = File::createLegalFileName (text.trim()).substring (0, 60).trim();
+    // "." and ".." name the folder itself and its parent.
+    return name.containsOnly (".") ? String() : name;
+}
+
+//==============================================================================
+String PindrelProcessor::savePreset (const String& name, const File& folder)
+{
+    const auto cleanName = presetNameFromText (name);
+    if (cleanName.isEmpty())
+        return "Type a name for the preset";
+
+    const auto dir = folder == File() ? presetsFolder() : folder;
+    if (! dir.createDirectory().wasOk() || ! dir.isDirectory())
+        return "Couldn't create " + dir.getFullPathName();
+
+    const auto keptName = presetName;
+    const auto keptFile = presetFile;
+    const auto file = dir.getChildFile (cleanName + presetExtension);
+    presetName = cleanName;
+    presetFile = file.getFullPathName();
+
+    auto tree = writeState (false);
+    tree.setProperty ("pindrelPreset", 1, nullptr);
+    // Written beside the target and moved over it, so an existing file (or a link) is replaced.
+    const auto xml = tree.createXml();
+    if (xml == nullptr || ! xml->writeTo (file))
+    {
+        presetName = keptName;
+        presetFile = keptFile;
+        return "Couldn't write the preset file in " + dir.getFullPathName();
+    }
+    return {};
+}
+
+String PindrelProcessor::loadPreset (const File& file)
+{
+    auto tree = readPresetTree (file);
+    auto data = tree.getChildWithName ("PindrelData");
+    if (! tree.hasType (parameters.state.getType()) || ! data.isValid())
+        return file.getFileName() + " isn't a Pindrel preset";
+
+    tree.removeProperty ("pindrelPreset", nullptr);
+    for (auto lane : data)
+    {
+        const auto sample = lane.getProperty ("sample", String()).toString();
+        if (sample.startsWith ("\\\\") || sample.startsWith ("//"))
+            lane.setProperty ("sample", String(), nullptr);
+    }
+
+    readState (tree, false);
+    presetName = file.getFileNameWithoutExtension();
+    presetFile = file.getFullPathName();
+    return {};
+}
+
+String PindrelProcessor::currentPresetFile()
+{
+    if (presetName.isEmpty())
+        return {};
+
+    if (File::isAbsolutePath (presetFile))
+    {
+        const File file (presetFile);
+        if (file.existsAsFile() && file.getFileNameWithoutExtension() == presetName)
+            return presetFile;
+    }
+
+    const auto folder = presetsFolder();
+    const auto folderPath = folder.getFullPathName();
+    const auto now = juce::Time::getMillisecondCounter();
+    if (presetFileCacheName == presetName && presetFileCacheFolder == folderPath)
+    {
+        // A miss stays a miss until the name or the folder changes: a feel's name never
+        // has a file, and the editor asks on every tick.
+        if (presetFileCacheResult.isEmpty())
+            return {};
+        if (now - presetFileCacheTime < cachedHitMilliseconds)
+            return presetFileCacheResult;
+    }
+
+    presetFileCacheName = presetName;
+    presetFileCacheFolder = folderPath;
+    presetFileCacheResult = findPresetFile (folder, presetName);
+    presetFileCacheTime = now;
+    return presetFileCacheResult;
+}
+
+void PindrelProcessor::stepPreset (int delta)
+{
+    const auto current = currentPresetFile();
+    if (File::isAbsolutePath (current) && File (current).existsAsFile())
+    {
+        const File file (current);
+        const auto list = listPresets (file.getParentDirectory());
+        if (! list.isEmpty())
+        {
+            const int size = list.size();
+            const int position = list.indexOf (file);
+            const int index = position < 0 ? 0 : ((delta % size) + size + position) % size;
+            loadPreset (list[index]);
+        }
+        return;
+    }
+
+    const auto& feels = builtInFeels();
+    const int count = (int) feels.size();
+    int found = -1;
+    for (int i = 0; i < count && found < 0; ++i)
+        if (feels[(size_t) i].name == presetName)
+            found = i;
+    const int index = found >= 0 ? ((delta % count) + count + found) % count : (delta > 0 ? 0 : count - 1);
+    applyFeel (index);
+}
+
+String PindrelProcessor::keepAsPreset (String* failureMessage)
+{
+    if (failureMessage != nullptr)
+        failureMessage->clear();
+    auto fail = [failureMessage] (const String& message) {
+        if (failureMessage != nullptr)
+            *failureMessage = message;
+        return String();
+    };
+
+    const bool hasEntry = historyIndex >= 0 && historyIndex < (int) history.size();
+    if (hasEntry && history[(size_t) historyIndex].name.isNotEmpty())
+        return history[(size_t) historyIndex].name;
+
+    const auto styleName = getStyleNames()[getStyle()];
+    const auto base = heartedBaseName (styleName);
+    const auto folder = presetsFolder().getChildFile ("Hearted");
+
+    String name;
+    for (int n = 1; n <= 999 && name.isEmpty(); ++n)
+    {
+        const auto candidate = base + " " + String (n).paddedLeft ('0', 2);
+        if (! folder.getChildFile (candidate + presetExtension).exists())
+            name = candidate;
+    }
+    // Every number taken: refuse rather than replace the last one.
+    if (name.isEmpty())
+        return fail ("Every hearted name for " + styleName + " is taken in " + folder.getFullPathName());
+
+    const auto message = savePreset (name, folder);
+    if (message.isNotEmpty())
+        return fail (message);
+
+    if (hasEntry)
+        history[(size_t) historyIndex].name = name;
+    return name;
+}
