@@ -1,4 +1,5 @@
 #include "sounds/Presets.h"
+#include "sounds/PluginState.h"
 
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInFeels.h"
@@ -64,8 +65,13 @@ bool readRegularFile (const File& file, size_t maxBytes, juce::MemoryBlock& out)
     return ok;
 }
 
+// The file's text; empty when it is not well-formed UTF-8, which the framework's strings assume.
 String textOf (const juce::MemoryBlock& data)
 {
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const bool utf16 = data.getSize() >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe));
+    if (! utf16 && ! pn::isValidUtf8 (data.getData(), data.getSize()))
+        return {};
     return String::createStringFromData (data.getData(), (int) data.getSize());
 }
 

@@ -266,6 +266,15 @@ TEST_F (PresetFiles, LoadRefusesWhatIsNoPreset)
         refuses (touch (folder.getChildFile (c.fileName), c.text));
     }
 
+    // Text that is not well-formed UTF-8: a four-byte lead without its continuation bytes.
+    {
+        SCOPED_TRACE ("malformed.pindrel");
+        const auto file = folder.getChildFile ("malformed.pindrel");
+        const char bytes[] = "<Pindrel><PindrelData preset=\"\xf0\"/></Pindrel>";
+        file.replaceWithData (bytes, sizeof (bytes) - 1);
+        refuses (file);
+    }
+
     // Not regular files: a folder, a missing file, a device, a FIFO (opening one must not block).
     refuses (folder);
     refuses (folder.getChildFile ("missing.pindrel"));

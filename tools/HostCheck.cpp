@@ -275,7 +275,7 @@ void checkPlayback (juce::AudioPluginInstance& plugin, const juce::File& writeFo
     const auto eightBars = (juce::int64) std::llround (8 * 4 * 60.0 / 125.0 * 48000.0);
     // Let the plug-in's timer see the host tempo once, as it would while a host runs.
     render (plugin, 512, 512, true);
-    juce::Thread::sleep (200);
+    juce::Thread::sleep (1000);
     const auto small = render (plugin, 512, eightBars, true);
     const auto large = render (plugin, 2048, eightBars, true);
 
@@ -326,7 +326,7 @@ void checkState (juce::VST3PluginFormat& format, const juce::PluginDescription& 
     }
     second->setStateInformation (saved.getData(), (int) saved.getSize());
     render (*second, 512, 512, true);
-    juce::Thread::sleep (200);
+    juce::Thread::sleep (1000);
     juce::MemoryBlock again;
     second->getStateInformation (again);
     check (again == saved, "a fresh instance given the state gives it back identically");
