@@ -4,6 +4,7 @@
 #include "engine/PindrelProcessor.h"
 #include "sounds/PrivateFolder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
