@@ -1,0 +1,76 @@
+#include "sounds/PrivateFolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pn
+{
+juce::File privateTempFolder()
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto tempPath = temp.getFullPathName();
+    if (tempPath.isEmpty() || ! juce::File::isAbsolutePath (tempPath) || ! temp.isDirectory())
+        return {};
+
+    const auto folder = temp.getChildFile ("Pindrel-" + juce::String ((juce::uint64) ::geteuid()));
+    const auto folderPath = folder.getFullPathName();
+    const char* path = folderPath.toRawUTF8();
+    if (::mkdir (path, 0700) != 0 && errno != EEXIST)
+        return {};
+
+    // Checked and tightened through a descriptor opened without following a link, so the name
+    // cannot be swapped between the test and the change. The temporary folder's sticky bit keeps
+    // other users from renaming or replacing the folder afterwards.
+    const int fd = ::open (path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+
+    struct stat info {};
+    bool usable = ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::geteuid()
+                  && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (usable && (info.st_mode & 077) != 0)
+        usable = ::fchmod (fd, 0700) == 0;
+    ::close (fd);
+    return usable ? folder : juce::File();
+}
+
+juce::File privateTempSubfolder (const juce::String& name)
+{
+    if (! isPlainFileName (name))
+        return {};
+
+    const auto base = privateTempFolder();
+    if (base == juce::File())
+        return {};
+
+    const auto folder = base.getChildFile (name);
+    if (folder.isSymbolicLink() || ! folder.createDirectory().wasOk() || ! folder.isDirectory())
+        return {};
+    return folder;
+}
+
+bool isPlainFileName (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsChar ('/') && name != "." && name != "..";
+}
+
+juce::String safeFileNamePart (const juce::String& text, int maxBytes)
+{
+    juce::String kept;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c >= 0x20 && c != 0x7f && ! (c >= 0x80 && c < 0xa0))
+            kept += juce::String::charToString (c);
+    }
+
+    auto name = juce::File::createLegalFileName (kept).trim();
+    while (name.startsWithChar ('.'))
+        name = name.substring (1).trimStart();
+    while (name.isNotEmpty() && (int) name.getNumBytesAsUTF8() > maxBytes)
+        name = name.dropLastCharacters (1);
+    return name.trimEnd();
+}
+} // namespace pn

@@ -1,0 +1,110 @@
+#include "engine/PindrelProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// A dense four-bar groove on all twelve rows (tracks 9-12 as drum tracks) with the built-in
+// kit sounds: every row on half of its sixteenths or more, rolls, ghost velocities, a low cut
+// and drive on some rows, and the drum bus on.
+void setUpDenseGroove (PindrelProcessor& p)
+{
+    p.pattern = Pattern {};
+    p.pattern.bars = 4;
+    p.pattern.inUse.fill (true);
+    p.setParameterPlain ("bars", 2.0f);
+    p.setParameterPlain ("bus_lowcut", 40.0f);
+    p.setParameterPlain ("bus_glue", 60.0f);
+    p.setParameterPlain ("bus_drive", 30.0f);
+    p.currentBpm.store (130.0);
+
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        auto& row = p.pattern.steps[(size_t) r];
+        for (int j = 0; j < 64; ++j)
+        {
+            if ((j + r) % (r < 4 ? 3 : 2) != 0 && j % 4 != 0)
+                continue;
+            row[(size_t) j].velocity = (uint8_t) (50 + (j * 13 + r * 7) % 78);
+            row[(size_t) j].rolls = (uint8_t) (j % 7 == 3 ? 3 : 1);
+        }
+        if (r % 4 == 1)
+        {
+            p.setParameterPlain (PindrelProcessor::getRowParameterId (r, "lowcut"), 200.0f);
+            p.setParameterPlain (PindrelProcessor::getRowParameterId (r, "drive"), 20.0f);
+        }
+    }
+}
+
+// A generated four-bar 2-Step groove on the eight drum rows, with tracks 9-12 playing copies of
+// the kick, snare, closed hat and shaker rows: a busy but ordinary groove.
+void setUpGeneratedGroove (PindrelProcessor& p)
+{
+    p.setParameterPlain ("bars", 2.0f);
+    p.setParameterPlain ("density", 80.0f);
+    p.setParameterPlain ("bus_glue", 60.0f);
+    p.setParameterPlain ("bus_drive", 30.0f);
+    p.currentBpm.store (130.0);
+    p.generate();
+    const int sources[] = { 0, 1, 4, 6 };
+    for (int t = 0; t < 4; ++t)
+    {
+        const int row = pn::numDrumRows + t;
+        p.pattern.inUse[(size_t) row] = true;
+        p.pattern.kind[(size_t) row] = 0;
+        p.pattern.steps[(size_t) row] = p.pattern.steps[(size_t) sources[t]];
+        p.pattern.division[(size_t) row] = p.pattern.division[(size_t) sources[t]];
+    }
+}
+
+void setUp (PindrelProcessor& p, int groove)
+{
+    if (groove == 0)
+        setUpDenseGroove (p);
+    else
+        setUpGeneratedGroove (p);
+}
+
+double loopSeconds (const PindrelProcessor& p)
+{
+    return p.getBars() * 4.0 * 60.0 / p.currentBpm.load();
+}
+} // namespace
+
+// Argument 0: the dense groove; 1: the generated one.
+// The full loop mix: two passes of the loop through the sampler, the drum bus, volume and clip.
+static void BM_RenderOfflineLoopMix (benchmark::State& state)
+{
+    PindrelProcessor p;
+    setUp (p, (int) state.range (0));
+    juce::AudioBuffer<float> out;
+    for (auto _ : state)
+    {
+        p.renderOffline (out, -1, rate);
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+    // Seconds of loop rendered per second of time: 200 means 0.5 % of real time.
+    state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// All twelve stems of the same groove, one render each.
+static void BM_RenderOfflineTwelveStems (benchmark::State& state)
+{
+    PindrelProcessor p;
+    setUp (p, (int) state.range (0));
+    juce::AudioBuffer<float> out;
+    for (auto _ : state)
+    {
+        for (int r = 0; r < pn::numRows; ++r)
+        {
+            p.renderOffline (out, r, rate);
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+        }
+    }
+    // Loop seconds of all twelve stems per second of time.
+    state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
