@@ -1,4 +1,5 @@
 #include "engine/DrumBus.h"
+#include "engine/FastMath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -65,6 +66,11 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
     const float slope = 1.0f - 1.0f / (2.5f * glue + 1.5f);
     const float threshold = -4.0f - 20.0f * glue;
     const float makeUp = 0.3f * slope * -threshold;
+    // The glue gain in the linear domain: the make-up alone below the threshold, and
+    // make-up x (env / threshold)^-slope above it, the same curve as in decibels.
+    const float makeUpGain = std::pow (10.0f, makeUp / 20.0f);
+    const float thresholdLevel = std::pow (10.0f, threshold / 20.0f);
+    const float inverseThreshold = 1.0f / thresholdLevel;
 
     float env = envelope;
     for (int i = 0; i < numSamples; ++i)
@@ -83,16 +89,16 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
         {
             const float d = stereo ? std::max (std::abs (l), std::abs (r)) : std::abs (l);
             env = env < d ? d * (1.0f - attack) + env * attack : d * (1.0f - release) + env * release;
-            const float over = 20.0f * std::log10 (std::max (env, 1.0e-6f)) - threshold;
-            const float gain = std::pow (10.0f, (makeUp - std::max (over, 0.0f) * slope) / 20.0f);
+            const float gain = env > thresholdLevel ? makeUpGain * std::exp (-slope * std::log (env * inverseThreshold))
+                                                    : makeUpGain;
             l *= gain;
             r *= gain;
         }
 
         if (driveOn)
         {
-            l = l + drive * (std::tanh (k * l) / rootK - l);
-            r = r + drive * (std::tanh (k * r) / rootK - r);
+            l = l + drive * (pn::fastTanh (k * l) / rootK - l);
+            r = r + drive * (pn::fastTanh (k * r) / rootK - r);
         }
 
         left[i] = l;

@@ -1,5 +1,7 @@
 #include "engine/SamplerEngine.h"
 
+#include "engine/FastMath.h"
+
 #include "sounds/BuiltInKits.h"
 
 #include <algorithm>
@@ -78,11 +80,7 @@ inline Lanes clampLanes (Lanes x, float lo, float hi) noexcept
 // fast tanh is the bare approximant, good to only 1e-4 and within +-5.
 inline Lanes driveTanh (Lanes x) noexcept
 {
-    const Lanes y = 0.5f * clampLanes (x, -9.0f, 9.0f);
-    const Lanes y2 = y * y;
-    const Lanes t = y * (135135.0f + y2 * (17325.0f + y2 * (378.0f + y2)))
-                    / (135135.0f + y2 * (62370.0f + y2 * (3150.0f + y2 * 28.0f)));
-    return 2.0f * t / (1.0f + t * t);
+    return pn::tanhOfTwice (0.5f * clampLanes (x, -9.0f, 9.0f));
 }
 
 enum class StageKind { highPass, lowPass, bell };
