@@ -244,6 +244,16 @@ TEST (RowSounds, KitCacheIsSharedAndDecodedOnce)
 #if ! PINDREL_HAS_RESOURCES
     EXPECT_EQ (s->audio.getNumSamples(), 64);
     EXPECT_EQ (s->sourceRate, 48000.0);
+#else
+    // Every embedded kit sound is found by its file name and decodes to real audio.
+    for (int kit = 0; kit < pn::numBuiltInKits; ++kit)
+        for (int drum = 0; drum < pn::numKitDrums; ++drum)
+        {
+            const auto sound = builtInKitSample (kit, drum);
+            EXPECT_GT (sound->audio.getNumSamples(), 2000) << sound->name;
+            EXPECT_EQ (sound->sourceRate, 48000.0) << sound->name;
+            EXPECT_GT (sound->audio.getMagnitude (0, 0, sound->audio.getNumSamples()), 0.5f) << sound->name;
+        }
 #endif
 }
 
