@@ -203,7 +203,7 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     playing.store (blockPlays);
 
     // Scheduling.
-    if (blockPlays && bpm > 0.0 && n > 0)
+    if (blockPlays && bpm > 0.0)
     {
         const double spb = 60.0 * sampleRate / bpm;
         const double end = ppq + n / spb;
@@ -230,7 +230,8 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 {
                     playSlot (slot, ppq, switchAt, ppq, spb, n, midi);
                     currentSlot.store (target);
-                    pendingSlot.compare_exchange_strong (target, -1);
+                    int expected = target; // a slot queued meanwhile stays queued
+                    pendingSlot.compare_exchange_strong (expected, -1);
                     slot = target;
                     from = switchAt;
                 }

@@ -518,12 +518,13 @@ void PindrelProcessor::toggleRowFocus (int row)
     const auto ri = (size_t) row;
     if (rowFocused[ri])
     {
-        rowFocused[ri] = false;
-        if (! isAnyRowFocused())
+        if (std::count (rowFocused.begin(), rowFocused.end(), true) == 1)
         {
+            // The last focused row: focus ends and the user's own locks come back.
             clearRowFocus();
             return;
         }
+        rowFocused[ri] = false;
         rowLocked[ri] = true;
     }
     else

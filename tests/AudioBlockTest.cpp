@@ -325,3 +325,20 @@ TEST (AudioBlock, BlockSizeDoesNotMoveNotes)
     EXPECT_EQ (results[0], results[1]);
     EXPECT_EQ (results[0], results[2]);
 }
+
+// A block of no samples while playing schedules nothing and switches no slot off the bar line.
+TEST (AudioBlock, EmptyBlockWhilePlaying)
+{
+    PindrelProcessor p;
+    FakeHost host (p, 48000.0, 512);
+    host.answers = false;
+    p.previewPlaying.store (true);
+    host.run (512 * 4);
+    p.pendingSlot.store (2);
+    juce::AudioBuffer<float> empty (p.getTotalNumOutputChannels(), 0);
+    juce::MidiBuffer midi;
+    p.processBlock (empty, midi);
+    EXPECT_EQ (p.currentSlot.load(), 0);
+    EXPECT_EQ (p.pendingSlot.load(), 2);
+    EXPECT_GE (p.playheadBeats.load(), 0.0);
+}

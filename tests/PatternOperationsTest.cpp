@@ -282,6 +282,21 @@ TEST (PatternOperations, FocusLocksAndRestores)
     EXPECT_FALSE (p.rowLocked[7]);
     EXPECT_TRUE (p.rowLocked[0]);
 
+    // Toggling the last focused row off ends focus and gives the user's locks back.
+    p.rowLocked.fill (false);
+    p.rowLocked[6] = true;
+    p.toggleRowFocus (1);
+    p.toggleRowFocus (4);
+    p.toggleRowFocus (1);
+    EXPECT_TRUE (p.rowFocused[4]);
+    EXPECT_TRUE (p.rowLocked[1]);
+    p.toggleRowFocus (4);
+    EXPECT_FALSE (p.isAnyRowFocused());
+    for (int r = 0; r < 12; ++r)
+        EXPECT_EQ (p.rowLocked[(size_t) r], r == 6) << r;
+    p.rowLocked[0] = true;
+    p.rowLocked[7] = false;
+
     // Ending focus when nothing is focused leaves the locks alone.
     p.clearRowFocus();
     EXPECT_TRUE (p.rowLocked[0]);
