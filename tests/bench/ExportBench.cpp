@@ -47,7 +47,11 @@ void setUpGeneratedGroove (PindrelProcessor& p)
     p.setParameterPlain ("bus_glue", 60.0f);
     p.setParameterPlain ("bus_drive", 30.0f);
     p.currentBpm.store (130.0);
-    p.generate();
+    // Fixed seeds, so that every run measures the same groove.
+    for (int r = 0; r < pn::numRows; ++r)
+        p.rowSeeds[(size_t) r] = 0x9e3779b9u * (uint32_t) (r + 1) + 12345u;
+    p.fillSeed = p.varySeed = 0;
+    p.regenerate();
     const int sources[] = { 0, 1, 4, 6 };
     for (int t = 0; t < 4; ++t)
     {
