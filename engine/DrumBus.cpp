@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -14,6 +15,27 @@ inline float tick (DrumBus::Biquad& f, float x) noexcept
     f.z1 = f.b1 * x - f.a1 * y + f.z2;
     f.z2 = f.b2 * x - f.a2 * y;
     return y;
+}
+
+typedef float Lanes __attribute__ ((vector_size (16)));
+
+// x + drive (tanh (k x) / sqrt k - x) in place, four samples at a time with the same
+// single-precision operations as pn::fastTanh.
+void driveChannel (float* x, int n, float drive, float k, float rootK) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes v;
+        std::memcpy (&v, x + i, sizeof (v));
+        Lanes t = k * v;
+        t = t > 9.0f ? Lanes { 9.0f, 9.0f, 9.0f, 9.0f } : t;
+        t = t < -9.0f ? Lanes { -9.0f, -9.0f, -9.0f, -9.0f } : t;
+        v = v + drive * (pn::tanhOfTwice (0.5f * t) / rootK - v);
+        std::memcpy (x + i, &v, sizeof (v));
+    }
+    for (; i < n; ++i)
+        x[i] = x[i] + drive * (pn::fastTanh (k * x[i]) / rootK - x[i]);
 }
 } // namespace
 
@@ -72,38 +94,63 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
     const float thresholdLevel = std::pow (10.0f, threshold / 20.0f);
     const float inverseThreshold = 1.0f / thresholdLevel;
 
+    // The stages run one after the other over blocks of samples: each sample goes through the
+    // same operations as in a single pass, and only the filter states and the detector carry
+    // from one sample to the next. The drive then runs four samples at a time.
+    constexpr int blockSize = 256;
     float env = envelope;
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += blockSize)
     {
-        float l = left[i];
-        float r = stereo ? right[i] : 0.0f;
+        const int n = std::min (blockSize, numSamples - start);
+        float* l = left + start;
+        float* r = stereo ? right + start : nullptr;
 
         if (lowCutOn)
         {
-            l = tick (filters[0], l);
             if (stereo)
-                r = tick (filters[1], r);
+            {
+                auto& fl = filters[0];
+                auto& fr = filters[1];
+                for (int i = 0; i < n; ++i)
+                {
+                    l[i] = tick (fl, l[i]);
+                    r[i] = tick (fr, r[i]);
+                }
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    l[i] = tick (filters[0], l[i]);
+            }
         }
 
         if (glueOn)
         {
-            const float d = stereo ? std::max (std::abs (l), std::abs (r)) : std::abs (l);
-            env = env < d ? d * (1.0f - attack) + env * attack : d * (1.0f - release) + env * release;
-            const float gain = env > thresholdLevel ? makeUpGain * std::exp (-slope * std::log (env * inverseThreshold))
-                                                    : makeUpGain;
-            l *= gain;
-            r *= gain;
+            float gains[blockSize];
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = stereo ? std::max (std::abs (l[i]), std::abs (r[i])) : std::abs (l[i]);
+                env = env < d ? d * (1.0f - attack) + env * attack : d * (1.0f - release) + env * release;
+                gains[i] = env;
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                const float e = gains[i];
+                gains[i] = e > thresholdLevel ? makeUpGain * std::exp (-slope * std::log (e * inverseThreshold)) : makeUpGain;
+            }
+            for (int i = 0; i < n; ++i)
+                l[i] *= gains[i];
+            if (stereo)
+                for (int i = 0; i < n; ++i)
+                    r[i] *= gains[i];
         }
 
         if (driveOn)
         {
-            l = l + drive * (pn::fastTanh (k * l) / rootK - l);
-            r = r + drive * (pn::fastTanh (k * r) / rootK - r);
+            driveChannel (l, n, drive, k, rootK);
+            if (stereo)
+                driveChannel (r, n, drive, k, rootK);
         }
-
-        left[i] = l;
-        if (stereo)
-            right[i] = r;
     }
     envelope = env;
 }

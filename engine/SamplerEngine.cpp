@@ -647,23 +647,61 @@ bool stageOn (const SamplerVoice& v, int state, float& g, float& k, float& m) no
     }
 }
 
+// The drive of one register: gain and normalisation per lane, and the lanes it applies to.
+struct DriveLanes
+{
+    Lanes gain {}, norm {}, mask {};
+    bool on = false, all = false;
+
+    Lanes apply (Lanes x) const noexcept
+    {
+        const Lanes driven = driveTanh (gain * x) * norm;
+        return all ? driven : select (mask, driven, x);
+    }
+};
+
+// One filter stage over the group's samples lo..hi; a register whose last stage this is
+// also gets its drive here, so that the drive's work overlaps the filter recurrence.
 template <StageKind kind>
 void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1, Lanes* ic2,
-               bool use0, bool use1) noexcept
+               const bool* use, const bool* drive, const DriveLanes* d) noexcept
 {
-    for (int j = lo; j < hi; ++j)
+    auto step = [&] (int r, int j, bool withDrive) {
+        const Lanes x = loadLanes (group.y[r][j]);
+        Lanes out = select (mask[r], c[r].process<kind> (x, ic1[r], ic2[r]), x);
+        if (withDrive)
+            out = d[r].apply (out);
+        storeLanes (group.y[r][j], out);
+    };
+
+    if (use[0] && use[1])
     {
-        if (use0)
+        for (int j = lo; j < hi; ++j)
         {
-            const Lanes x = loadLanes (group.y[0][j]);
-            storeLanes (group.y[0][j], select (mask[0], c[0].process<kind> (x, ic1[0], ic2[0]), x));
-        }
-        if (use1)
-        {
-            const Lanes x = loadLanes (group.y[1][j]);
-            storeLanes (group.y[1][j], select (mask[1], c[1].process<kind> (x, ic1[1], ic2[1]), x));
+            step (0, j, drive[0]);
+            step (1, j, drive[1]);
         }
     }
+    else
+    {
+        const int r = use[0] ? 0 : 1;
+        for (int j = lo; j < hi; ++j)
+            step (r, j, drive[r]);
+    }
+}
+
+// The drive alone on one register, two samples at a time.
+void runDrive (VoiceGroup& group, int r, int lo, int hi, const DriveLanes& d) noexcept
+{
+    int j = lo;
+    for (; j + 2 <= hi; j += 2)
+    {
+        const Lanes x0 = loadLanes (group.y[r][j]), x1 = loadLanes (group.y[r][j + 1]);
+        storeLanes (group.y[r][j], d.apply (x0));
+        storeLanes (group.y[r][j + 1], d.apply (x1));
+    }
+    for (; j < hi; ++j)
+        storeLanes (group.y[r][j], d.apply (loadLanes (group.y[r][j])));
 }
 
 // Filters, tone and drive of the group's voices.
@@ -680,8 +718,33 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
         for (int j = lo; j < hi; ++j)
             group.y[s / 2][j][(s % 2) * 2] = group.y[s / 2][j][(s % 2) * 2 + 1] = 0.0f;
 
-    for (const auto& stage : stageOrder)
+    // The drive of each register, and the last stage each register runs.
+    DriveLanes drives[2];
+    int lastStage[2] = { -1, -1 };
+    for (int s = 0; s < count; ++s)
     {
+        const auto& v = *group.voice[s];
+        const int r = s / 2, lane = (s % 2) * 2;
+        for (int st = 0; st < numStages; ++st)
+        {
+            float g, k, m;
+            if (stageOn (v, stageOrder[st].state, g, k, m))
+                lastStage[r] = std::max (lastStage[r], st);
+        }
+        if (! (v.drive > 0.01f))
+            continue;
+        auto& d = drives[r];
+        d.on = true;
+        d.gain[lane] = d.gain[lane + 1] = v.drive + 1.0f;
+        d.norm[lane] = d.norm[lane + 1] = v.driveNorm;
+        d.mask[lane] = d.mask[lane + 1] = 1.0f;
+    }
+    for (auto& d : drives)
+        d.all = d.mask[0] > 0.0f && d.mask[1] > 0.0f && d.mask[2] > 0.0f && d.mask[3] > 0.0f;
+
+    for (int st = 0; st < numStages; ++st)
+    {
+        const auto& stage = stageOrder[st];
         SvfLanes c[2];
         Lanes mask[2] = {}, ic1[2] = {}, ic2[2] = {};
         bool use[2] = { false, false };
@@ -691,24 +754,25 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
             if (! stageOn (*group.voice[s], stage.state, g, k, m))
                 continue;
             const int r = s / 2, lane = (s % 2) * 2;
-            const auto& st = group.voice[s]->filterState[(size_t) stage.state];
+            const auto& state = group.voice[s]->filterState[(size_t) stage.state];
             use[r] = true;
             c[r].set (s % 2, g, k, m);
             mask[r][lane] = mask[r][lane + 1] = 1.0f;
-            ic1[r][lane] = st[0];
-            ic2[r][lane] = st[1];
-            ic1[r][lane + 1] = st[2];
-            ic2[r][lane + 1] = st[3];
+            ic1[r][lane] = state[0];
+            ic2[r][lane] = state[1];
+            ic1[r][lane + 1] = state[2];
+            ic2[r][lane + 1] = state[3];
         }
         if (! use[0] && ! use[1])
             continue;
 
+        const bool drive[2] = { drives[0].on && lastStage[0] == st, drives[1].on && lastStage[1] == st };
         if (stage.kind == StageKind::highPass)
-            runStage<StageKind::highPass> (group, lo, hi, c, mask, ic1, ic2, use[0], use[1]);
+            runStage<StageKind::highPass> (group, lo, hi, c, mask, ic1, ic2, use, drive, drives);
         else if (stage.kind == StageKind::lowPass)
-            runStage<StageKind::lowPass> (group, lo, hi, c, mask, ic1, ic2, use[0], use[1]);
+            runStage<StageKind::lowPass> (group, lo, hi, c, mask, ic1, ic2, use, drive, drives);
         else
-            runStage<StageKind::bell> (group, lo, hi, c, mask, ic1, ic2, use[0], use[1]);
+            runStage<StageKind::bell> (group, lo, hi, c, mask, ic1, ic2, use, drive, drives);
 
         for (int s = 0; s < count; ++s)
         {
@@ -720,26 +784,9 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
         }
     }
 
-    Lanes gain[2] = {}, norm[2] = {}, mask[2] = {};
-    bool use[2] = { false, false };
-    for (int s = 0; s < count; ++s)
-    {
-        const auto& v = *group.voice[s];
-        if (! (v.drive > 0.01f))
-            continue;
-        const int r = s / 2, lane = (s % 2) * 2;
-        use[r] = true;
-        gain[r][lane] = gain[r][lane + 1] = v.drive + 1.0f;
-        norm[r][lane] = norm[r][lane + 1] = v.driveNorm;
-        mask[r][lane] = mask[r][lane + 1] = 1.0f;
-    }
     for (int r = 0; r < 2; ++r)
-        if (use[r])
-            for (int j = lo; j < hi; ++j)
-            {
-                const Lanes x = loadLanes (group.y[r][j]);
-                storeLanes (group.y[r][j], select (mask[r], driveTanh (gain[r] * x) * norm[r], x));
-            }
+        if (drives[r].on && lastStage[r] < 0)
+            runDrive (group, r, lo, hi, drives[r]);
 }
 
 // Output of one filtered voice from its group slot.
