@@ -19,19 +19,68 @@ inline float tick (DrumBus::Biquad& f, float x) noexcept
 
 typedef float Lanes __attribute__ ((vector_size (16)));
 
+// The low cut and the glue's detector over n samples in one pass, so that the two recurrences
+// overlap; the detector level of each sample goes to levels.
+template <bool lowCut, bool glue, bool stereo>
+void filterAndDetect (float* l, float* r, int n, DrumBus::Biquad& fl, DrumBus::Biquad& fr, float& envelope,
+                      float attack, float release, float* levels) noexcept
+{
+    float env = envelope;
+    for (int i = 0; i < n; ++i)
+    {
+        float lv = l[i];
+        float rv = stereo ? r[i] : 0.0f;
+        if constexpr (lowCut)
+        {
+            lv = tick (fl, lv);
+            l[i] = lv;
+            if constexpr (stereo)
+            {
+                rv = tick (fr, rv);
+                r[i] = rv;
+            }
+        }
+        if constexpr (glue)
+        {
+            const float d = stereo ? std::max (std::abs (lv), std::abs (rv)) : std::abs (lv);
+            // Both sides first, so that the choice compiles to a select rather than a branch.
+            const float rising = d * (1.0f - attack) + env * attack;
+            const float falling = d * (1.0f - release) + env * release;
+            env = env < d ? rising : falling;
+            levels[i] = env;
+        }
+    }
+    envelope = env;
+}
+
 // x + drive (tanh (k x) / sqrt k - x) in place, four samples at a time with the same
 // single-precision operations as pn::fastTanh.
 void driveChannel (float* x, int n, float drive, float k, float rootK) noexcept
 {
+    auto lanes = [=] (Lanes v) {
+        Lanes t = k * v;
+        t = t > 9.0f ? Lanes { 9.0f, 9.0f, 9.0f, 9.0f } : t;
+        t = t < -9.0f ? Lanes { -9.0f, -9.0f, -9.0f, -9.0f } : t;
+        return v + drive * (pn::tanhOfTwice (0.5f * t) / rootK - v);
+    };
+
+    // Two independent vectors per step keep the divider busy.
     int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        Lanes a, b;
+        std::memcpy (&a, x + i, sizeof (a));
+        std::memcpy (&b, x + i + 4, sizeof (b));
+        a = lanes (a);
+        b = lanes (b);
+        std::memcpy (x + i, &a, sizeof (a));
+        std::memcpy (x + i + 4, &b, sizeof (b));
+    }
     for (; i + 4 <= n; i += 4)
     {
         Lanes v;
         std::memcpy (&v, x + i, sizeof (v));
-        Lanes t = k * v;
-        t = t > 9.0f ? Lanes { 9.0f, 9.0f, 9.0f, 9.0f } : t;
-        t = t < -9.0f ? Lanes { -9.0f, -9.0f, -9.0f, -9.0f } : t;
-        v = v + drive * (pn::tanhOfTwice (0.5f * t) / rootK - v);
+        v = lanes (v);
         std::memcpy (x + i, &v, sizeof (v));
     }
     for (; i < n; ++i)
@@ -105,34 +154,28 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
         float* l = left + start;
         float* r = stereo ? right + start : nullptr;
 
-        if (lowCutOn)
+        float gains[blockSize];
+        if (lowCutOn || glueOn)
         {
-            if (stereo)
+            // Local copies: the stores to the samples must not force the states out to memory.
+            Biquad fl = filters[0], fr = filters[1];
+            const int mode = (lowCutOn ? 4 : 0) | (glueOn ? 2 : 0) | (stereo ? 1 : 0);
+            switch (mode)
             {
-                auto& fl = filters[0];
-                auto& fr = filters[1];
-                for (int i = 0; i < n; ++i)
-                {
-                    l[i] = tick (fl, l[i]);
-                    r[i] = tick (fr, r[i]);
-                }
+                case 1: case 0: break;
+                case 2: filterAndDetect<false, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 3: filterAndDetect<false, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 4: filterAndDetect<true, false, false> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 5: filterAndDetect<true, false, true> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 6: filterAndDetect<true, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
+                default: filterAndDetect<true, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
             }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                    l[i] = tick (filters[0], l[i]);
-            }
+            filters[0] = fl;
+            filters[1] = fr;
         }
 
         if (glueOn)
         {
-            float gains[blockSize];
-            for (int i = 0; i < n; ++i)
-            {
-                const float d = stereo ? std::max (std::abs (l[i]), std::abs (r[i])) : std::abs (l[i]);
-                env = env < d ? d * (1.0f - attack) + env * attack : d * (1.0f - release) + env * release;
-                gains[i] = env;
-            }
             for (int i = 0; i < n; ++i)
             {
                 const float e = gains[i];

@@ -219,17 +219,28 @@ struct PositionRun
     int count = 0;
 };
 
+// 2^e for -1022 <= e <= 1023, exactly.
+double powerOfTwo (int e) noexcept
+{
+    const uint64_t bits = (uint64_t) (e + 1023) << 52;
+    double x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+
 PositionRun positionRun (double position, double increment, int limit) noexcept
 {
     PositionRun run;
-    if (! (position >= 0.0 && position < twoTo53 && increment > 0.0 && increment < twoTo53) || limit <= 0)
+    if (! (position >= 0.0 && position < twoTo53 && increment >= 0x1.0p-900 && increment < twoTo53) || limit <= 0)
         return run;
 
     // No rounding at all: position and increment lie on a common grid of 2^q and every sum
     // stays below 2^(q + 53), so each is exact.
+    const int q = position > 0.0 ? std::min (lowestSetBit (position), lowestSetBit (increment)) : lowestSetBit (increment);
+    if (q >= -1022 && q <= 1022)
     {
-        const int q = position > 0.0 ? std::min (lowestSetBit (position), lowestSetBit (increment)) : lowestSetBit (increment);
-        const double p = std::ldexp (position, -q), inc = std::ldexp (increment, -q);
+        const double scale = powerOfTwo (-q);
+        const double p = position * scale, inc = increment * scale;
         if (p < twoTo53 && inc < twoTo53)
         {
             const uint64_t room = ((uint64_t) twoTo53 - 1 - (uint64_t) p) / (uint64_t) inc;
@@ -246,13 +257,13 @@ PositionRun positionRun (double position, double increment, int limit) noexcept
     // rounded to a whole multiple of its unit u = 2^(e-52), so it adds the increment rounded to
     // a multiple of u (unless the increment lies exactly halfway, where the rounding to even
     // depends on the position).
-    if (! (position >= 0x1.0p-1022))
+    if (! (position >= 0x1.0p-900))
         return run;
     uint64_t bits;
     std::memcpy (&bits, &position, sizeof (bits));
     const int e = (int) ((bits >> 52) & 0x7ff) - 1023;
     const uint64_t p = (bits & ((uint64_t { 1 } << 52) - 1)) | (uint64_t { 1 } << 52); // position / u
-    const double r = std::ldexp (increment, 52 - e);                                    // increment / u
+    const double r = increment * powerOfTwo (52 - e);                                   // increment / u
     if (! (r < twoTo53))
         return run;
     const double whole = std::floor (r);
@@ -262,7 +273,7 @@ PositionRun positionRun (double position, double increment, int limit) noexcept
     const uint64_t d = (uint64_t) whole + (part > 0.5 ? 1 : 0);
     // Each sum stays in the binade while p + k d <= 2^53 - 1.
     const uint64_t room = d > 0 ? ((uint64_t) twoTo53 - 1 - p) / d : (uint64_t) limit;
-    run.step = std::ldexp ((double) d, e - 52);
+    run.step = (double) d * powerOfTwo (e - 52);
     run.count = (int) std::min<uint64_t> (room, (uint64_t) limit);
     return run;
 }
