@@ -17,7 +17,7 @@ inline float tick (DrumBus::Biquad& f, float x) noexcept
     return y;
 }
 
-typedef float Lanes __attribute__ ((vector_size (16)));
+using Lanes = pn::FloatLanes;
 
 // The low cut and the glue's detector over n samples in one pass, so that the two recurrences
 // overlap; the detector level of each sample goes to levels.
@@ -57,12 +57,7 @@ void filterAndDetect (float* l, float* r, int n, DrumBus::Biquad& fl, DrumBus::B
 // single-precision operations as pn::fastTanh.
 void driveChannel (float* x, int n, float drive, float k, float rootK) noexcept
 {
-    auto lanes = [=] (Lanes v) {
-        Lanes t = k * v;
-        t = t > 9.0f ? Lanes { 9.0f, 9.0f, 9.0f, 9.0f } : t;
-        t = t < -9.0f ? Lanes { -9.0f, -9.0f, -9.0f, -9.0f } : t;
-        return v + drive * (pn::tanhOfTwice (0.5f * t) / rootK - v);
-    };
+    auto lanes = [=] (Lanes v) { return v + drive * (pn::fastTanh (k * v) / rootK - v); };
 
     // Two independent vectors per step keep the divider busy.
     int i = 0;

@@ -62,7 +62,7 @@ constexpr int groupSize = 4;
 constexpr int numStages = 5;
 constexpr int maxGroups = SamplerEngine::numVoices / groupSize;
 
-typedef float Lanes __attribute__ ((vector_size (16)));
+using Lanes = pn::FloatLanes;
 typedef int32_t IntLanes __attribute__ ((vector_size (16)));
 typedef double DoubleLanes __attribute__ ((vector_size (32)));
 
@@ -79,20 +79,13 @@ inline Lanes broadcast (float x) noexcept { return Lanes { x, x, x, x }; }
 
 inline Lanes select (Lanes mask, Lanes ifOn, Lanes ifOff) noexcept { return mask > 0.0f ? ifOn : ifOff; }
 
-inline Lanes clampLanes (Lanes x, float lo, float hi) noexcept
-{
-    const Lanes low = { lo, lo, lo, lo }, high = { hi, hi, hi, hi };
-    x = x < low ? low : x;
-    return x > high ? high : x;
-}
-
 // tanh for the voice drive, within 1.5e-7 of the exact value (float rounding) at about a
 // quarter of the library's cost: a (7, 6) Pade approximant at x / 2, which is accurate up
 // to the clamp at 4.5, widened by tanh (2y) = 2 tanh y / (1 + tanh^2 y). The framework's
 // fast tanh is the bare approximant, good to only 1e-4 and within +-5.
 inline Lanes driveTanh (Lanes x) noexcept
 {
-    return pn::tanhOfTwice (0.5f * clampLanes (x, -9.0f, 9.0f));
+    return pn::fastTanh (x);
 }
 
 enum class StageKind { highPass, lowPass, bell };
