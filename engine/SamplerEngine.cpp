@@ -664,37 +664,34 @@ struct DriveLanes
     }
 };
 
-// One filter stage over the group's samples lo..hi; a register whose last stage this is
-// also gets its drive here, so that the drive's work overlaps the filter recurrence.
+// One filter stage over the group's samples lo..hi.
 template <StageKind kind>
 void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1, Lanes* ic2,
-               const bool* use, const bool* drive, const DriveLanes* d) noexcept
+               const bool* use) noexcept
 {
-    auto step = [&] (int r, int j, bool withDrive) {
+    auto step = [&] (int r, int j) {
         const Lanes x = loadLanes (group.y[r][j]);
-        Lanes out = select (mask[r], c[r].process<kind> (x, ic1[r], ic2[r]), x);
-        if (withDrive)
-            out = d[r].apply (out);
-        storeLanes (group.y[r][j], out);
+        storeLanes (group.y[r][j], select (mask[r], c[r].process<kind> (x, ic1[r], ic2[r]), x));
     };
 
     if (use[0] && use[1])
     {
         for (int j = lo; j < hi; ++j)
         {
-            step (0, j, drive[0]);
-            step (1, j, drive[1]);
+            step (0, j);
+            step (1, j);
         }
     }
     else
     {
         const int r = use[0] ? 0 : 1;
         for (int j = lo; j < hi; ++j)
-            step (r, j, drive[r]);
+            step (r, j);
     }
 }
 
-// The drive alone on one register, two samples at a time.
+// The drive of one register over the group's samples lo..hi, in a loop of its own: its
+// samples are independent, and a short loop keeps many of them in flight.
 void runDrive (VoiceGroup& group, int r, int lo, int hi, const DriveLanes& d) noexcept
 {
     int j = lo;
@@ -722,19 +719,12 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
         for (int j = lo; j < hi; ++j)
             group.y[s / 2][j][(s % 2) * 2] = group.y[s / 2][j][(s % 2) * 2 + 1] = 0.0f;
 
-    // The drive of each register, and the last stage each register runs.
+    // The drive of each register.
     DriveLanes drives[2];
-    int lastStage[2] = { -1, -1 };
     for (int s = 0; s < count; ++s)
     {
         const auto& v = *group.voice[s];
         const int r = s / 2, lane = (s % 2) * 2;
-        for (int st = 0; st < numStages; ++st)
-        {
-            float g, k, m;
-            if (stageOn (v, stageOrder[st].state, g, k, m))
-                lastStage[r] = std::max (lastStage[r], st);
-        }
         if (! (v.drive > 0.01f))
             continue;
         auto& d = drives[r];
@@ -746,9 +736,8 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
     for (auto& d : drives)
         d.all = d.mask[0] > 0.0f && d.mask[1] > 0.0f && d.mask[2] > 0.0f && d.mask[3] > 0.0f;
 
-    for (int st = 0; st < numStages; ++st)
+    for (const auto& stage : stageOrder)
     {
-        const auto& stage = stageOrder[st];
         SvfLanes c[2];
         Lanes mask[2] = {}, ic1[2] = {}, ic2[2] = {};
         bool use[2] = { false, false };
@@ -770,13 +759,12 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
         if (! use[0] && ! use[1])
             continue;
 
-        const bool drive[2] = { drives[0].on && lastStage[0] == st, drives[1].on && lastStage[1] == st };
         if (stage.kind == StageKind::highPass)
-            runStage<StageKind::highPass> (group, lo, hi, c, mask, ic1, ic2, use, drive, drives);
+            runStage<StageKind::highPass> (group, lo, hi, c, mask, ic1, ic2, use);
         else if (stage.kind == StageKind::lowPass)
-            runStage<StageKind::lowPass> (group, lo, hi, c, mask, ic1, ic2, use, drive, drives);
+            runStage<StageKind::lowPass> (group, lo, hi, c, mask, ic1, ic2, use);
         else
-            runStage<StageKind::bell> (group, lo, hi, c, mask, ic1, ic2, use, drive, drives);
+            runStage<StageKind::bell> (group, lo, hi, c, mask, ic1, ic2, use);
 
         for (int s = 0; s < count; ++s)
         {
@@ -789,7 +777,7 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
     }
 
     for (int r = 0; r < 2; ++r)
-        if (drives[r].on && lastStage[r] < 0)
+        if (drives[r].on)
             runDrive (group, r, lo, hi, drives[r]);
 }
 
