@@ -181,9 +181,30 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     }
 
     // The loop renders twice, so that tails of hits near its end ring into its start; the second
-    // pass is the result.
-    juce::AudioBuffer<float> work (2, total);
-    work.clear();
+    // pass is the result. Voices only ever add into the block being rendered, so each block is
+    // finished when its render returns: it goes through the bus (whose state runs on from block to
+    // block) and, in the second pass, into the output, and one block of working memory suffices.
+    const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
+    DrumBus bus;
+    if (withBus)
+    {
+        bus.prepare (renderRate);
+        const float lowCut = busLowCutValue != nullptr ? busLowCutValue->load() : 0.0f;
+        bus.lowCutHz = lowCut < 1.0f ? 0.0f : lowCut;
+        bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
+        bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
+    }
+    const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
+    out.setSize (2, numFrames);
+    float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+
+    float blockLeft[renderBlock], blockRight[renderBlock];
+    RowBuffers buffers;
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        buffers.left[(size_t) r] = blockLeft;
+        buffers.right[(size_t) r] = blockRight;
+    }
 
     auto position = [&] (int cycle, double time) {
         return (int64_t) std::llround (((double) cycle * loopBeats + time) * samplesPerBeat);
@@ -194,7 +215,6 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     jassert (std::is_sorted (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.time < b.time; }));
     size_t nextEvent[2] = { 0, 0 };
     size_t nextChoke[2] = { 0, 0 };
-    RowBuffers buffers;
 
     for (int s = 0; s < total; s += renderBlock)
     {
@@ -233,33 +253,24 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             }
         }
 
-        for (int r = 0; r < pn::numRows; ++r)
-        {
-            buffers.left[(size_t) r] = work.getWritePointer (0) + s;
-            buffers.right[(size_t) r] = work.getWritePointer (1) + s;
-        }
+        std::fill (blockLeft, blockLeft + n, 0.0f);
+        std::fill (blockRight, blockRight + n, 0.0f);
         engine->render (buffers, n);
-    }
+        if (withBus)
+            bus.process (blockLeft, blockRight, n);
 
-    if (fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone))
-    {
-        DrumBus bus;
-        bus.prepare (renderRate);
-        const float lowCut = busLowCutValue != nullptr ? busLowCutValue->load() : 0.0f;
-        bus.lowCutHz = lowCut < 1.0f ? 0.0f : lowCut;
-        bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
-        bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
-        bus.process (work.getWritePointer (0), work.getWritePointer (1), total);
-    }
-
-    out.setSize (2, numFrames);
-    const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float* src = work.getReadPointer (ch, numFrames);
-        float* dst = out.getWritePointer (ch);
-        for (int i = 0; i < numFrames; ++i)
-            dst[i] = fullMix ? pn::softClip (src[i] * gain) : src[i] * gain;
+        // The second pass, with the volume, and for the mix the soft clip.
+        const int from = std::max (s, numFrames);
+        const float* block[2] = { blockLeft, blockRight };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* dst = outChannels[ch];
+            for (int i = from; i < s + n; ++i)
+            {
+                const float x = block[ch][i - s] * gain;
+                dst[i - numFrames] = fullMix ? pn::softClip (x) : x;
+            }
+        }
     }
 }
 
