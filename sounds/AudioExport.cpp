@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -182,8 +183,9 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
 
     // The loop renders twice, so that tails of hits near its end ring into its start; the second
     // pass is the result. Voices only ever add into the block being rendered, so each block is
-    // finished when its render returns: it goes through the bus (whose state runs on from block to
-    // block) and, in the second pass, into the output, and one block of working memory suffices.
+    // finished when its render returns. The blocks go into a small working buffer; when it is
+    // full it goes through the bus (whose state runs on from one call to the next) and, in the
+    // second pass, into the output.
     const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
     DrumBus bus;
     if (withBus)
@@ -198,13 +200,33 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     out.setSize (2, numFrames);
     float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
 
-    float blockLeft[renderBlock], blockRight[renderBlock];
+    constexpr int workBlocks = 8;
+    constexpr int workLength = workBlocks * renderBlock;
+    std::vector<float> workMemory (2 * workLength);
+    float* const workLeft = workMemory.data();
+    float* const workRight = workMemory.data() + workLength;
+    int workStart = 0; // block sample where the working buffer starts
+
+    // Bus, volume and clip of the working buffer's samples from workStart up to `end`.
+    auto finishWork = [&] (int end) {
+        const int length = end - workStart;
+        if (withBus)
+            bus.process (workLeft, workRight, length);
+        const int from = std::max (workStart, numFrames);
+        const float* work[2] = { workLeft, workRight };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* dst = outChannels[ch];
+            for (int i = from; i < end; ++i)
+            {
+                const float x = work[ch][i - workStart] * gain;
+                dst[i - numFrames] = fullMix ? pn::softClip (x) : x;
+            }
+        }
+        workStart = end;
+    };
+
     RowBuffers buffers;
-    for (int r = 0; r < pn::numRows; ++r)
-    {
-        buffers.left[(size_t) r] = blockLeft;
-        buffers.right[(size_t) r] = blockRight;
-    }
 
     auto position = [&] (int cycle, double time) {
         return (int64_t) std::llround (((double) cycle * loopBeats + time) * samplesPerBeat);
@@ -253,24 +275,19 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             }
         }
 
-        std::fill (blockLeft, blockLeft + n, 0.0f);
-        std::fill (blockRight, blockRight + n, 0.0f);
-        engine->render (buffers, n);
-        if (withBus)
-            bus.process (blockLeft, blockRight, n);
-
-        // The second pass, with the volume, and for the mix the soft clip.
-        const int from = std::max (s, numFrames);
-        const float* block[2] = { blockLeft, blockRight };
-        for (int ch = 0; ch < 2; ++ch)
+        float* left = workLeft + (s - workStart);
+        float* right = workRight + (s - workStart);
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+        for (int r = 0; r < pn::numRows; ++r)
         {
-            float* dst = outChannels[ch];
-            for (int i = from; i < s + n; ++i)
-            {
-                const float x = block[ch][i - s] * gain;
-                dst[i - numFrames] = fullMix ? pn::softClip (x) : x;
-            }
+            buffers.left[(size_t) r] = left;
+            buffers.right[(size_t) r] = right;
         }
+        engine->render (buffers, n);
+
+        if (s + n - workStart == workLength || s + n == total)
+            finishWork (s + n);
     }
 }
 
