@@ -58,7 +58,8 @@ float prewarp (float hz, double rate) noexcept
 // for positions double-precision) operations of the per-sample formulas, so the result is
 // bit for bit that of a plain loop over voices and samples.
 constexpr int chunkSize = 256;
-constexpr int groupSize = 4;
+constexpr int groupSize = 8;
+constexpr int groupRegisters = groupSize / 2;
 constexpr int numStages = 5;
 constexpr int maxGroups = SamplerEngine::numVoices / groupSize;
 
@@ -127,11 +128,11 @@ struct SvfLanes
     }
 };
 
-// One chunk of up to four filtered voices: their input after interpolation (lanes per
+// One chunk of up to eight filtered voices: their input after interpolation (lanes per
 // register as above), envelope and amplitude per sample, and the span each one sounds in.
 struct VoiceGroup
 {
-    alignas (16) float y[2][chunkSize][4];
+    alignas (16) float y[groupRegisters][chunkSize][4];
     alignas (16) float env[groupSize][chunkSize];
     alignas (16) float amp[groupSize][chunkSize];
     SamplerVoice* voice[groupSize] {};
@@ -664,29 +665,42 @@ struct DriveLanes
     }
 };
 
-// One filter stage over the group's samples lo..hi.
-template <StageKind kind>
-void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1, Lanes* ic2,
-               const bool* use) noexcept
+// One filter stage over the group's samples lo..hi in its first `registers` registers, side
+// by side, so that their recurrences overlap. A register none of whose voices uses the stage
+// passes through unchanged (its mask is 0) and its states are not kept.
+template <StageKind kind, int registers>
+void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, const Lanes* ic1In,
+               const Lanes* ic2In, Lanes* ic1Out, Lanes* ic2Out) noexcept
 {
-    auto step = [&] (int r, int j) {
-        const Lanes x = loadLanes (group.y[r][j]);
-        storeLanes (group.y[r][j], select (mask[r], c[r].process<kind> (x, ic1[r], ic2[r]), x));
-    };
-
-    if (use[0] && use[1])
+    Lanes ic1[(size_t) registers], ic2[(size_t) registers];
+    for (int r = 0; r < registers; ++r)
     {
-        for (int j = lo; j < hi; ++j)
-        {
-            step (0, j);
-            step (1, j);
-        }
+        ic1[r] = ic1In[r];
+        ic2[r] = ic2In[r];
     }
-    else
+    for (int j = lo; j < hi; ++j)
+        for (int r = 0; r < registers; ++r)
+        {
+            const Lanes x = loadLanes (group.y[r][j]);
+            storeLanes (group.y[r][j], select (mask[r], c[r].process<kind> (x, ic1[r], ic2[r]), x));
+        }
+    for (int r = 0; r < registers; ++r)
     {
-        const int r = use[0] ? 0 : 1;
-        for (int j = lo; j < hi; ++j)
-            step (r, j);
+        ic1Out[r] = ic1[r];
+        ic2Out[r] = ic2[r];
+    }
+}
+
+template <StageKind kind>
+void runStageOn (int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1,
+                 Lanes* ic2) noexcept
+{
+    switch (registers)
+    {
+        case 1: runStage<kind, 1> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 2: runStage<kind, 2> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 3: runStage<kind, 3> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        default: runStage<kind, 4> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
     }
 }
 
@@ -709,18 +723,19 @@ void runDrive (VoiceGroup& group, int r, int lo, int hi, const DriveLanes& d) no
 void filterGroup (VoiceGroup& group, int chunkLength) noexcept
 {
     const int count = group.count;
+    const int registers = (count + 1) / 2;
     int lo = chunkLength, hi = 0;
     for (int s = 0; s < count; ++s)
     {
         lo = std::min (lo, group.from[s]);
         hi = std::max (hi, group.to[s]);
     }
-    for (int s = count; s < (count > 2 ? groupSize : 2); ++s)
+    for (int s = count; s < 2 * registers; ++s)
         for (int j = lo; j < hi; ++j)
             group.y[s / 2][j][(s % 2) * 2] = group.y[s / 2][j][(s % 2) * 2 + 1] = 0.0f;
 
     // The drive of each register.
-    DriveLanes drives[2];
+    DriveLanes drives[groupRegisters];
     for (int s = 0; s < count; ++s)
     {
         const auto& v = *group.voice[s];
@@ -738,9 +753,9 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
 
     for (const auto& stage : stageOrder)
     {
-        SvfLanes c[2];
-        Lanes mask[2] = {}, ic1[2] = {}, ic2[2] = {};
-        bool use[2] = { false, false };
+        SvfLanes c[groupRegisters];
+        Lanes mask[groupRegisters] = {}, ic1[groupRegisters] = {}, ic2[groupRegisters] = {};
+        int used = 0; // registers up to the last one using the stage
         for (int s = 0; s < count; ++s)
         {
             float g, k, m;
@@ -748,7 +763,7 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
                 continue;
             const int r = s / 2, lane = (s % 2) * 2;
             const auto& state = group.voice[s]->filterState[(size_t) stage.state];
-            use[r] = true;
+            used = r + 1;
             c[r].set (s % 2, g, k, m);
             mask[r][lane] = mask[r][lane + 1] = 1.0f;
             ic1[r][lane] = state[0];
@@ -756,15 +771,15 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
             ic1[r][lane + 1] = state[2];
             ic2[r][lane + 1] = state[3];
         }
-        if (! use[0] && ! use[1])
+        if (used == 0)
             continue;
 
         if (stage.kind == StageKind::highPass)
-            runStage<StageKind::highPass> (group, lo, hi, c, mask, ic1, ic2, use);
+            runStageOn<StageKind::highPass> (used, group, lo, hi, c, mask, ic1, ic2);
         else if (stage.kind == StageKind::lowPass)
-            runStage<StageKind::lowPass> (group, lo, hi, c, mask, ic1, ic2, use);
+            runStageOn<StageKind::lowPass> (used, group, lo, hi, c, mask, ic1, ic2);
         else
-            runStage<StageKind::bell> (group, lo, hi, c, mask, ic1, ic2, use);
+            runStageOn<StageKind::bell> (used, group, lo, hi, c, mask, ic1, ic2);
 
         for (int s = 0; s < count; ++s)
         {
@@ -776,7 +791,7 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
         }
     }
 
-    for (int r = 0; r < 2; ++r)
+    for (int r = 0; r < registers; ++r)
         if (drives[r].on)
             runDrive (group, r, lo, hi, drives[r]);
 }
