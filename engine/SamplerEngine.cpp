@@ -380,14 +380,22 @@ int runQuiet (Sink sink, int j, int groups, double& position, double step, doubl
     double p = position;
     IntLanes k = envPos + laneIndex;
     IntLanes f = fade - laneIndex;
-    int idx = (int) p;
+    const int idx0 = (int) p;
+    int idx = idx0;
     const Lanes frac = broadcast ((float) (p - (double) idx));
+    if constexpr (wholeSteps)
+    {
+        // position + m is exact here and stays below lastStart = frames - 1 for m below
+        // lastStart - trunc (position), so the end of the sample bounds the groups at once.
+        groups = std::min<int64_t> (groups, ((int64_t) lastStart - idx) / 4);
+    }
 
     int g = 0;
     for (; g < groups; ++g, j += 4)
     {
-        if (! (p + 3.0 * step < lastStart))
-            break;
+        if constexpr (! wholeSteps)
+            if (! (p + 3.0 * step < lastStart))
+                break;
 
         Lanes env;
         if constexpr (phase == EnvelopePhase::attack)
@@ -435,14 +443,15 @@ int runQuiet (Sink sink, int j, int groups, double& position, double step, doubl
         }
         sink.put4 (j, y0, y1, env * env, amp);
 
-        p += groupStep;
+        if constexpr (! wholeSteps)
+            p += groupStep;
         idx += 4;
         k += 4;
         if constexpr (fading)
             f -= 4;
     }
 
-    position = p;
+    position = wholeSteps ? p + (double) (4 * g) : p;
     envPos += 4 * g;
     if constexpr (fading)
         fade -= 4 * g;
