@@ -6,7 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <vector>
 
 namespace
@@ -58,6 +67,122 @@ void volumeAndClip (const float* src, float* dst, int from, int end, float gain)
     for (; i < end; ++i)
         dst[i] = pn::softClip (src[i] * gain);
 }
+
+#if defined(__SSE__)
+unsigned int readFloatStatus() noexcept { return _mm_getcsr(); }
+void writeFloatStatus (unsigned int status) noexcept { _mm_setcsr (status); }
+#else
+unsigned int readFloatStatus() noexcept { return 0; }
+void writeFloatStatus (unsigned int) noexcept {}
+#endif
+
+// The finishing stage of the offline render (bus, volume, clip, copy to the output) over
+// segments of the rendered audio. With a second thread it runs beside the rendering of the next
+// segments, so that the serial bus does not add to the render's time; without one, or when no
+// thread could be started, in line. Either way every segment is finished by one thread, in
+// order, after it was rendered, with the same floating-point settings, so the result is the same.
+class SegmentFinisher
+{
+public:
+    using Finish = std::function<void (float* left, float* right, int start, int end)>;
+
+    SegmentFinisher (int segmentLength, bool useThread, Finish finishSegment)
+        : length (segmentLength), finish (std::move (finishSegment)), memory ((size_t) (2 * slots * segmentLength))
+    {
+        if (! useThread)
+            return;
+        const auto status = readFloatStatus();
+        try
+        {
+            worker = std::thread ([this, status] { run (status); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread: segments are finished in line.
+        }
+    }
+
+    ~SegmentFinisher() { finishAll(); }
+
+    float* left (int k) noexcept { return memory.data() + (size_t) (k % slots) * (size_t) (2 * length); }
+    float* right (int k) noexcept { return left (k) + length; }
+
+    // Waits until the memory of segment k is no longer being finished.
+    void acquire (int k)
+    {
+        if (! worker.joinable())
+            return;
+        std::unique_lock<std::mutex> hold (lock);
+        changed.wait (hold, [&] { return consumed > k - slots; });
+    }
+
+    // Segment k, holding the render's samples start..end-1, is rendered.
+    void submit (int k, int start, int end)
+    {
+        if (! worker.joinable())
+        {
+            finish (left (k), right (k), start, end);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            starts[k % slots] = start;
+            ends[k % slots] = end;
+            produced = k + 1;
+        }
+        changed.notify_all();
+    }
+
+    // Returns once every submitted segment is finished.
+    void finishAll()
+    {
+        if (! worker.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            done = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
+private:
+    void run (unsigned int status)
+    {
+        // The caller's rounding and denormal settings.
+        writeFloatStatus (status);
+        juce::ScopedNoDenormals noDenormals;
+        for (int k = 0;; ++k)
+        {
+            int start = 0, end = 0;
+            {
+                std::unique_lock<std::mutex> hold (lock);
+                changed.wait (hold, [&] { return produced > k || done; });
+                if (produced <= k)
+                    return;
+                start = starts[k % slots];
+                end = ends[k % slots];
+            }
+            finish (left (k), right (k), start, end);
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                consumed = k + 1;
+            }
+            changed.notify_all();
+        }
+    }
+
+    static constexpr int slots = 4;
+    const int length;
+    const Finish finish;
+    std::vector<float> memory;
+    std::mutex lock;
+    std::condition_variable changed;
+    int starts[slots] {}, ends[slots] {};
+    int produced = 0, consumed = 0;
+    bool done = false;
+    std::thread worker;
+};
 
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
 {
@@ -214,9 +339,9 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
 
     // The loop renders twice, so that tails of hits near its end ring into its start; the second
     // pass is the result. Voices only ever add into the block being rendered, so each block is
-    // finished when its render returns. The blocks go into a small working buffer; when it is
-    // full it goes through the bus (whose state runs on from one call to the next) and, in the
-    // second pass, into the output.
+    // finished when its render returns. The blocks are rendered into segments; a full segment
+    // goes through the bus (whose state runs on from one segment to the next) and, in the second
+    // pass, into the output, on a second thread when the bus has work to do.
     const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
     DrumBus bus;
     if (withBus)
@@ -227,27 +352,21 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
         bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
     }
+    const bool busWorks = withBus && (bus.lowCutHz > 0.0f || bus.glue > 0.0f || bus.drive > 0.0f);
     const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
     out.setSize (2, numFrames);
     float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
 
-    constexpr int workBlocks = 8;
-    constexpr int workLength = workBlocks * renderBlock;
-    std::vector<float> workMemory (2 * workLength);
-    float* const workLeft = workMemory.data();
-    float* const workRight = workMemory.data() + workLength;
-    int workStart = 0; // block sample where the working buffer starts
-
-    // Bus, volume and clip of the working buffer's samples from workStart up to `end`.
-    auto finishWork = [&] (int end) {
-        const int length = end - workStart;
+    constexpr int segmentBlocks = 32;
+    constexpr int segmentLength = segmentBlocks * renderBlock;
+    SegmentFinisher finisher (segmentLength, busWorks, [&] (float* left, float* right, int start, int end) {
         if (withBus)
-            bus.process (workLeft, workRight, length);
-        const int from = std::max (workStart, numFrames);
-        const float* work[2] = { workLeft, workRight };
+            bus.process (left, right, end - start);
+        const int from = std::max (start, numFrames);
+        const float* work[2] = { left, right };
         for (int ch = 0; ch < 2; ++ch)
         {
-            const float* src = work[ch] - workStart;
+            const float* src = work[ch] - start;
             float* dst = outChannels[ch] - numFrames;
             if (fullMix)
                 volumeAndClip (src, dst, from, end, gain);
@@ -255,8 +374,9 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
                 for (int i = from; i < end; ++i)
                     dst[i] = src[i] * gain;
         }
-        workStart = end;
-    };
+    });
+    int segment = 0, segmentStart = 0;
+    finisher.acquire (0);
 
     RowBuffers buffers;
 
@@ -307,8 +427,8 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             }
         }
 
-        float* left = workLeft + (s - workStart);
-        float* right = workRight + (s - workStart);
+        float* left = finisher.left (segment) + (s - segmentStart);
+        float* right = finisher.right (segment) + (s - segmentStart);
         std::fill (left, left + n, 0.0f);
         std::fill (right, right + n, 0.0f);
         for (int r = 0; r < pn::numRows; ++r)
@@ -318,9 +438,15 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         }
         engine->render (buffers, n);
 
-        if (s + n - workStart == workLength || s + n == total)
-            finishWork (s + n);
+        if (s + n - segmentStart == segmentLength || s + n == total)
+        {
+            finisher.submit (segment, segmentStart, s + n);
+            segmentStart = s + n;
+            if (segmentStart < total)
+                finisher.acquire (++segment);
+        }
     }
+    finisher.finishAll();
 }
 
 juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& extension) const

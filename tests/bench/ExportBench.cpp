@@ -89,10 +89,11 @@ static void BM_RenderOfflineLoopMix (benchmark::State& state)
         p.renderOffline (out, -1, rate);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
-    // Seconds of loop rendered per second of time: 200 means 0.5 % of real time.
+    // Seconds of loop rendered per second of wall-clock time (the render finishes the mix on a
+    // second thread): 200 means 0.5 % of real time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // All twelve stems of the same groove, one render each.
 static void BM_RenderOfflineTwelveStems (benchmark::State& state)
@@ -111,4 +112,4 @@ static void BM_RenderOfflineTwelveStems (benchmark::State& state)
     // Loop seconds of all twelve stems per second of time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
