@@ -357,7 +357,7 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     out.setSize (2, numFrames);
     float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
 
-    constexpr int segmentBlocks = 32;
+    constexpr int segmentBlocks = 64;
     constexpr int segmentLength = segmentBlocks * renderBlock;
     SegmentFinisher finisher (segmentLength, busWorks, [&] (float* left, float* right, int start, int end) {
         if (withBus)
