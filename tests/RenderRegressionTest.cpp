@@ -3,6 +3,7 @@
 // sampler alone, and a hash of the output bytes must stay what it is. Any change to the sound,
 // down to the last bit of one sample, changes a hash.
 
+#include "engine/FastMath.h"
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInKits.h"
 #include "tests/AudioTestHelpers.h"
@@ -52,9 +53,10 @@ void setRowParameter (PindrelProcessor& p, int row, const char* suffix, float va
 }
 
 // Noise with a decaying tail, the same on every run.
-SampleDataPtr noiseSample (double seconds, uint32_t seed)
+SampleDataPtr noiseSample (double seconds, uint32_t seed, double sourceRate = 48000.0)
 {
     auto s = makeSampleData();
+    s->sourceRate = sourceRate;
     const int frames = (int) (seconds * rate);
     s->audio.setSize (2, frames);
     uint32_t x = seed;
@@ -372,4 +374,254 @@ TEST (RenderRegression, SamplerOutputs)
         h.add (mono.data(), sizeof (float) * (size_t) n);
     }
     EXPECT_EQ (h.value, 0xce0669d7868b3255ull) << hex (h.value);
+}
+
+namespace
+{
+// The sampler's per-sample formulas for one voice, as a plain loop: the reference the engine's
+// batched and vectorised rendering must match bit for bit.
+float referenceStage (float x, float g, float k, float m, float* state, int kind)
+{
+    const float c1 = 1.0f / (1.0f + g * (g + k));
+    const float c2 = g * c1;
+    const float c3 = g * c2;
+    float& ic1 = state[0];
+    float& ic2 = state[1];
+    const float t = x - ic2;
+    const float band = c1 * ic1 + c2 * t;
+    const float low = ic2 + c2 * ic1 + c3 * t;
+    ic1 = 2.0f * band - ic1;
+    ic2 = 2.0f * low - ic2;
+    if (kind == 0)
+        return x - k * band - low;
+    if (kind == 1)
+        return low;
+    return x + m * band;
+}
+
+float referenceChain (SamplerVoice& v, int channel, float x)
+{
+    auto state = [&] (int stage) { return &v.filterState[(size_t) stage][(size_t) (2 * channel)]; };
+    if (v.lowCutOn && v.lowCut24)
+        x = referenceStage (x, v.lowCutG, v.lowCutK2, 0.0f, state (2), 0);
+    if (v.lowCutOn)
+        x = referenceStage (x, v.lowCutG, v.lowCutK, 0.0f, state (0), 0);
+    if (v.highCutOn && v.highCut24)
+        x = referenceStage (x, v.highCutG, v.highCutK2, 0.0f, state (3), 1);
+    if (v.highCutOn)
+        x = referenceStage (x, v.highCutG, v.highCutK, 0.0f, state (1), 1);
+    if (v.toneOn)
+        x = referenceStage (x, v.toneG, v.toneK, v.toneM, state (4), 2);
+    if (v.drive > 0.01f)
+    {
+        float d = (v.drive + 1.0f) * x;
+        d = d < -9.0f ? -9.0f : d;
+        d = d > 9.0f ? 9.0f : d;
+        x = pn::tanhOfTwice (0.5f * d) * v.driveNorm;
+    }
+    return x;
+}
+
+void referenceBlock (SamplerVoice& v, float rowGain, float* outL, float* outR, int n)
+{
+    if (! v.active)
+        return;
+    const auto& src = v.useReversed ? v.sample->reversed : v.sample->audio;
+    const float* in0 = src.getReadPointer (0);
+    const float* in1 = src.getReadPointer (1);
+    const double lastStart = (double) (src.getNumSamples() - 1);
+    const float amp0 = rowGain * v.gain * 0.6f;
+    const int skip = std::min (n, v.delay);
+    v.delay -= skip;
+    for (int i = skip; i < n; ++i)
+    {
+        if (v.position >= lastStart)
+        {
+            v.active = false;
+            break;
+        }
+        if (v.stopAt >= 0 && i >= v.stopAt)
+        {
+            v.fade = 256;
+            v.stopAt = -1;
+        }
+        float amp = amp0;
+        if (v.fade >= 0)
+        {
+            if (v.fade == 0)
+            {
+                v.active = false;
+                break;
+            }
+            amp = amp0 * (float) v.fade / 256.0f;
+            --v.fade;
+        }
+        const int32_t k = v.envPos;
+        if (v.envPos < std::numeric_limits<int32_t>::max())
+            ++v.envPos;
+        float env = 1.0f;
+        if (k < v.attack)
+        {
+            env = (float) k / (float) v.attack;
+        }
+        else if (v.hold >= 0 && k >= v.attack + v.hold)
+        {
+            env = 1.0f - (float) (k - v.attack - v.hold) / (float) v.decay;
+            if (env <= 0.0f)
+            {
+                v.active = false;
+                break;
+            }
+        }
+        const int idx = (int) v.position;
+        const float frac = (float) (v.position - (double) idx);
+        float y0 = in0[idx] + frac * (in0[idx + 1] - in0[idx]);
+        float y1 = in1[idx] + frac * (in1[idx + 1] - in1[idx]);
+        y0 = referenceChain (v, 0, y0);
+        y1 = referenceChain (v, 1, y1);
+        const float e = env * env;
+        if (outL != nullptr)
+        {
+            outL[i] += y0 * e * v.panLeft * amp;
+            outR[i] += y1 * e * v.panRight * amp;
+        }
+        v.position += v.increment;
+        if (v.glideStep != 0.0f)
+        {
+            v.pitch += v.glideStep;
+            if ((v.glideStep > 0.0f && v.pitch >= v.targetPitch) || (v.glideStep < 0.0f && v.pitch <= v.targetPitch))
+            {
+                v.pitch = v.targetPitch;
+                v.glideStep = 0.0f;
+            }
+            v.increment = std::exp2 ((double) v.pitch / 12.0) * v.baseIncrement;
+        }
+    }
+    if (v.active && v.stopAt >= 0)
+        v.stopAt = std::max (v.stopAt - n, 0);
+}
+
+bool sameBits (const void* a, const void* b, size_t bytes) { return std::memcmp (a, b, bytes) == 0; }
+} // namespace
+
+// One voice per row on buffers of its own, with random sounds, sample rates, pitches, starts,
+// envelopes, stops and glides, in blocks of random sizes: every output sample and the voices'
+// state after every block equal the plain per-sample loop's, bit for bit.
+TEST (RenderRegression, SamplerMatchesPlainLoop)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const double engineRates[] = { 48000.0, 44100.0, 96000.0 };
+    for (int trial = 0; trial < 12; ++trial)
+    {
+        juce::Random random (1000 + trial);
+        SamplerEngine engine;
+        engine.setSampleRate (engineRates[trial % 3]);
+        for (int r = 0; r < pn::numRows; ++r)
+        {
+            const double rates[] = { 48000.0, 44100.0, 96000.0, 22050.0 };
+            engine.setRowSample (r, noiseSample (0.05 + 0.4 * random.nextDouble(), (uint32_t) (trial * 100 + r),
+                                                 rates[random.nextInt (4)]));
+            engine.rowGain[(size_t) r].store (0.5f + random.nextFloat());
+            auto& p = engine.rowParams[(size_t) r];
+            const float tunes[] = { 0.0f, 12.0f, -12.0f, 7.0f, -0.3f, 24.0f };
+            p.tune = random.nextBool() ? tunes[random.nextInt (6)] : random.nextFloat() * 48.0f - 24.0f;
+            p.start = random.nextBool() ? 0.0f : random.nextFloat() * 0.9f;
+            p.attackMs = random.nextBool() ? 0.0f : random.nextFloat() * 20.0f;
+            p.holdMs = random.nextBool() ? 1000.0f : random.nextFloat() * 100.0f;
+            p.decayMs = 5.0f + random.nextFloat() * 300.0f;
+            const bool filtered = trial % 3 == 2 || random.nextInt (3) == 0; // every third trial: more than one group
+            p.lowCutHz = filtered && random.nextInt (3) != 0 ? 30.0f + random.nextFloat() * 800.0f : 20.0f;
+            p.lowCut24 = random.nextBool();
+            p.lowCutRes = random.nextFloat();
+            p.highCutHz = filtered && random.nextBool() ? 500.0f + random.nextFloat() * 12000.0f : 20000.0f;
+            p.highCut24 = random.nextBool();
+            p.highCutRes = random.nextFloat();
+            p.toneGainDb = filtered && random.nextBool() ? random.nextFloat() * 24.0f - 12.0f : 0.0f;
+            p.toneFreqHz = 100.0f + random.nextFloat() * 5000.0f;
+            p.drive = filtered && random.nextBool() ? random.nextFloat() : 0.0f;
+            p.pan = random.nextFloat() * 2.0f - 1.0f;
+            p.velSens = random.nextFloat();
+            p.reverse = random.nextInt (4) == 0;
+        }
+        engine.takeStopFlags();
+
+        std::vector<float> out ((size_t) (pn::numRows * 2 * 1024)), expected (out.size());
+        RowBuffers buffers;
+        for (int r = 0; r < pn::numRows; ++r)
+        {
+            buffers.left[(size_t) r] = out.data() + r * 2048;
+            buffers.right[(size_t) r] = out.data() + r * 2048 + 1024;
+        }
+        if (trial % 2 == 1)
+            buffers.left[11] = nullptr; // advances without output
+
+        std::array<SamplerVoice, pn::numRows> reference {};
+        std::array<int, pn::numRows> voiceOf {};
+        voiceOf.fill (-1);
+
+        for (int block = 0; block < 300; ++block)
+        {
+            const int n = 1 + random.nextInt (random.nextBool() ? 1000 : 64);
+            for (int r = 0; r < pn::numRows; ++r)
+            {
+                if (voiceOf[(size_t) r] >= 0)
+                    continue;
+                if (random.nextInt (3) != 0)
+                    continue;
+                const int delay = random.nextInt (n + 10) - 5;
+                engine.startVoice (r, random.nextFloat(), delay, (float) (random.nextInt (13) - 6), random.nextBool() ? -1 : 2000);
+                for (int i = 0; i < SamplerEngine::numVoices; ++i)
+                    if (engine.voices[(size_t) i].active && engine.voices[(size_t) i].row == r)
+                        voiceOf[(size_t) r] = i;
+                if (voiceOf[(size_t) r] < 0)
+                    continue;
+                auto& v = engine.voices[(size_t) voiceOf[(size_t) r]];
+                if (random.nextInt (4) == 0)
+                    v.stopAt = random.nextInt (n + 300);
+                if (random.nextInt (6) == 0)
+                {
+                    v.pitch = v.targetPitch + (random.nextBool() ? 3.0f : -3.0f);
+                    v.glideStep = (v.targetPitch - v.pitch) / (float) (1 + random.nextInt (3000));
+                    v.increment = std::exp2 ((double) v.pitch / 12.0) * v.baseIncrement;
+                }
+                reference[(size_t) r] = v;
+            }
+
+            // A closed-hat start may have set the open hat's stop.
+            if (voiceOf[5] >= 0)
+                reference[5].stopAt = engine.voices[(size_t) voiceOf[5]].stopAt;
+
+            std::fill (out.begin(), out.end(), 0.0f);
+            std::fill (expected.begin(), expected.end(), 0.0f);
+            engine.render (buffers, n);
+            for (int r = 0; r < pn::numRows; ++r)
+            {
+                const bool silent = buffers.left[(size_t) r] == nullptr;
+                referenceBlock (reference[(size_t) r], engine.rowGain[(size_t) r].load(),
+                                silent ? nullptr : expected.data() + r * 2048, expected.data() + r * 2048 + 1024, n);
+            }
+            size_t firstDiff = 0;
+            while (firstDiff < out.size() && sameBits (&out[firstDiff], &expected[firstDiff], sizeof (float)))
+                ++firstDiff;
+            ASSERT_EQ (firstDiff, out.size()) << "trial " << trial << " block " << block << " row " << firstDiff / 2048
+                                              << " sample " << firstDiff % 1024 << ": " << out[firstDiff] << " vs " << expected[firstDiff];
+            for (int r = 0; r < pn::numRows; ++r)
+            {
+                if (voiceOf[(size_t) r] < 0)
+                    continue;
+                const auto& a = engine.voices[(size_t) voiceOf[(size_t) r]];
+                const auto& b = reference[(size_t) r];
+                ASSERT_EQ (a.active, b.active) << "trial " << trial << " block " << block << " row " << r;
+                if (! a.active)
+                {
+                    voiceOf[(size_t) r] = -1;
+                    continue;
+                }
+                ASSERT_TRUE (sameBits (&a.position, &b.position, sizeof (double)) && a.envPos == b.envPos && a.fade == b.fade
+                             && a.stopAt == b.stopAt && a.delay == b.delay && sameBits (&a.pitch, &b.pitch, sizeof (float))
+                             && sameBits (&a.filterState, &b.filterState, sizeof (a.filterState)))
+                    << "trial " << trial << " block " << block << " row " << r;
+            }
+        }
+    }
 }
