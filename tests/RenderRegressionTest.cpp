@@ -625,3 +625,55 @@ TEST (RenderRegression, SamplerMatchesPlainLoop)
         }
     }
 }
+
+// The drum bus over blocks of any size, stereo and mono, equals the bus run one sample at a
+// time (a single pass of the per-sample formulas), bit for bit.
+TEST (RenderRegression, DrumBusBlocksMatchSampleBySample)
+{
+    juce::ScopedNoDenormals noDenormals;
+    struct Amounts
+    {
+        float lowCut, glue, drive;
+    };
+    const Amounts cases[] = { { 80.0f, 0.7f, 0.5f }, { 0.0f, 0.3f, 0.0f }, { 0.0f, 0.0f, 1.0f },
+                              { 200.0f, 0.0f, 0.0f }, { 30.0f, 1.0f, 0.0f }, { 0.0f, 0.6f, 0.3f } };
+    for (const auto& amounts : cases)
+        for (int channels : { 2, 1 })
+        {
+            juce::Random random (7);
+            const int frames = 20000;
+            std::vector<float> left (frames), right (frames);
+            for (int i = 0; i < frames; ++i)
+            {
+                const float burst = std::exp (-(float) (i % 3001) / 500.0f) * 2.0f;
+                left[(size_t) i] = (random.nextFloat() - 0.5f) * burst;
+                right[(size_t) i] = (random.nextFloat() - 0.5f) * burst;
+            }
+            auto expectedLeft = left, expectedRight = right;
+
+            DrumBus blocks, samples;
+            for (auto* bus : { &blocks, &samples })
+            {
+                bus->prepare (44100.0);
+                bus->lowCutHz = amounts.lowCut;
+                bus->glue = amounts.glue;
+                bus->drive = amounts.drive;
+            }
+            for (int i = 0; i < frames;)
+            {
+                const int n = std::min (frames - i, 1 + random.nextInt (random.nextBool() ? 2000 : 9));
+                blocks.process (left.data() + i, channels == 2 ? right.data() + i : nullptr, n);
+                i += n;
+            }
+            for (int i = 0; i < frames; ++i)
+                samples.process (expectedLeft.data() + i, channels == 2 ? expectedRight.data() + i : expectedLeft.data() + i, 1);
+
+            EXPECT_TRUE (sameBits (left.data(), expectedLeft.data(), sizeof (float) * left.size()))
+                << amounts.lowCut << " " << amounts.glue << " " << amounts.drive << " channels " << channels;
+            if (channels == 2)
+            {
+                EXPECT_TRUE (sameBits (right.data(), expectedRight.data(), sizeof (float) * right.size()));
+            }
+            EXPECT_TRUE (sameBits (&blocks.envelope, &samples.envelope, sizeof (float)));
+        }
+}
