@@ -14,7 +14,7 @@ inline T tanhOfTwice (T y) noexcept
     return 2.0f * t / (1.0f + t * t);
 }
 
-// Four floats in one SSE register (or what the target has instead).
+// Four floats side by side: one SSE register on x86-64.
 typedef float FloatLanes __attribute__ ((vector_size (16)));
 
 // Each lane as x < -9 ? -9 : (x > 9 ? 9 : x), a NaN passing through.

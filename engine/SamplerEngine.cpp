@@ -45,9 +45,10 @@ float prewarp (float hz, double rate) noexcept
 
 // Rendering runs over chunks of at most 256 samples in two passes. First the voices with
 // filters, tone or drive: each one's control (envelope, fades, interpolation) into a group
-// slot, then the filters and drive of up to four voices at once, stage by stage. Four voices
-// share two registers of four lanes (left and right of two voices each); their filter
-// recurrences are independent, so they run in parallel instead of one long chain per sample.
+// slot, then the filters of up to eight voices at once, stage by stage, and their drive.
+// Eight voices share four registers of four lanes (left and right of two voices each); their
+// filter recurrences are independent, so they run side by side instead of one long chain per
+// sample.
 // Then every voice's output in pool order, so that each output sample sums the voices in the
 // same order as a plain loop would; the voices without filters are read and added in one go.
 //
@@ -145,8 +146,8 @@ struct VoiceGroup
 struct SamplerRenderScratch
 {
     VoiceGroup groups[maxGroups];
-    // Per voice of the pool: 1 + the group slot (group * 4 + slot) its filtered signal is in
-    // for the current chunk, 0 for none.
+    // Per voice of the pool: 1 + the group slot (group * groupSize + slot) its filtered signal
+    // is in for the current chunk, 0 for none.
     int8_t slotOf[SamplerEngine::numVoices] {};
 };
 
@@ -921,8 +922,11 @@ void SamplerEngine::takeStopFlags() noexcept
     // Sequentially consistent, before the flags: a retirement that still saw the phase
     // even has raised its flag before this block takes the flags.
     audioPhase.store (audioPhase.load (std::memory_order_relaxed) | 1u);
+    // A flag that reads false is left alone: the read is as ordered as the exchange, and a
+    // flag raised after it is taken by the next block. Reading first spares a locked exchange
+    // per row and block.
     for (int r = 0; r < pn::numRows; ++r)
-        if (stopRow[(size_t) r].exchange (false))
+        if (stopRow[(size_t) r].load() && stopRow[(size_t) r].exchange (false))
             stopRowVoices (r);
 }
 
