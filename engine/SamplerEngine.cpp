@@ -678,7 +678,7 @@ struct DriveLanes
 // One filter stage over the group's samples lo..hi in its first `registers` registers, side
 // by side, so that their recurrences overlap. A register none of whose voices uses the stage
 // passes through unchanged (its mask is 0) and its states are not kept.
-template <StageKind kind, int registers>
+template <StageKind kind, int registers, bool masked>
 void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, const Lanes* ic1In,
                const Lanes* ic2In, Lanes* ic1Out, Lanes* ic2Out) noexcept
 {
@@ -692,7 +692,8 @@ void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes
         for (int r = 0; r < registers; ++r)
         {
             const Lanes x = loadLanes (group.y[r][j]);
-            storeLanes (group.y[r][j], select (mask[r], c[r].process<kind> (x, ic1[r], ic2[r]), x));
+            const Lanes filtered = c[r].process<kind> (x, ic1[r], ic2[r]);
+            storeLanes (group.y[r][j], masked ? select (mask[r], filtered, x) : filtered);
         }
     for (int r = 0; r < registers; ++r)
     {
@@ -701,17 +702,29 @@ void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes
     }
 }
 
-template <StageKind kind>
+// With every voice of the group in the stage no lane needs passing through; the lanes of
+// empty slots carry zeros, which the stage leaves at zero.
+template <StageKind kind, bool masked>
 void runStageOn (int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1,
                  Lanes* ic2) noexcept
 {
     switch (registers)
     {
-        case 1: runStage<kind, 1> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
-        case 2: runStage<kind, 2> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
-        case 3: runStage<kind, 3> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
-        default: runStage<kind, 4> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 1: runStage<kind, 1, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 2: runStage<kind, 2, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 3: runStage<kind, 3, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        default: runStage<kind, 4, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
     }
+}
+
+template <StageKind kind>
+void runStageOn (bool masked, int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask,
+                 Lanes* ic1, Lanes* ic2) noexcept
+{
+    if (masked)
+        runStageOn<kind, true> (registers, group, lo, hi, c, mask, ic1, ic2);
+    else
+        runStageOn<kind, false> (registers, group, lo, hi, c, mask, ic1, ic2);
 }
 
 // The drive of one register over the group's samples lo..hi, in a loop of its own: its
@@ -766,11 +779,15 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
         SvfLanes c[groupRegisters];
         Lanes mask[groupRegisters] = {}, ic1[groupRegisters] = {}, ic2[groupRegisters] = {};
         int used = 0; // registers up to the last one using the stage
+        bool masked = false;
         for (int s = 0; s < count; ++s)
         {
             float g, k, m;
             if (! stageOn (*group.voice[s], stage.state, g, k, m))
+            {
+                masked = true;
                 continue;
+            }
             const int r = s / 2, lane = (s % 2) * 2;
             const auto& state = group.voice[s]->filterState[(size_t) stage.state];
             used = r + 1;
@@ -785,11 +802,11 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
             continue;
 
         if (stage.kind == StageKind::highPass)
-            runStageOn<StageKind::highPass> (used, group, lo, hi, c, mask, ic1, ic2);
+            runStageOn<StageKind::highPass> (masked, used, group, lo, hi, c, mask, ic1, ic2);
         else if (stage.kind == StageKind::lowPass)
-            runStageOn<StageKind::lowPass> (used, group, lo, hi, c, mask, ic1, ic2);
+            runStageOn<StageKind::lowPass> (masked, used, group, lo, hi, c, mask, ic1, ic2);
         else
-            runStageOn<StageKind::bell> (used, group, lo, hi, c, mask, ic1, ic2);
+            runStageOn<StageKind::bell> (masked, used, group, lo, hi, c, mask, ic1, ic2);
 
         for (int s = 0; s < count; ++s)
         {
