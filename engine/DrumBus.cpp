@@ -157,7 +157,6 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
             const int mode = (lowCutOn ? 4 : 0) | (glueOn ? 2 : 0) | (stereo ? 1 : 0);
             switch (mode)
             {
-                case 1: case 0: break;
                 case 2: filterAndDetect<false, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
                 case 3: filterAndDetect<false, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
                 case 4: filterAndDetect<true, false, false> (l, r, n, fl, fr, env, attack, release, gains); break;

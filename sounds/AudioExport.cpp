@@ -12,11 +12,11 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
-#include <vector>
 
 namespace
 {
@@ -149,7 +149,8 @@ public:
 private:
     void run (unsigned int status)
     {
-        // The caller's rounding and denormal settings.
+        // The caller's rounding and denormal settings (where they cannot be copied, at least
+        // denormals off, as the caller has them).
         writeFloatStatus (status);
         juce::ScopedNoDenormals noDenormals;
         for (int k = 0;; ++k)
