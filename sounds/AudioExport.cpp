@@ -6,17 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -67,123 +58,6 @@ void volumeAndClip (const float* src, float* dst, int from, int end, float gain)
     for (; i < end; ++i)
         dst[i] = pn::softClip (src[i] * gain);
 }
-
-#if defined(__SSE__)
-unsigned int readFloatStatus() noexcept { return _mm_getcsr(); }
-void writeFloatStatus (unsigned int status) noexcept { _mm_setcsr (status); }
-#else
-unsigned int readFloatStatus() noexcept { return 0; }
-void writeFloatStatus (unsigned int) noexcept {}
-#endif
-
-// The finishing stage of the offline render (bus, volume, clip, copy to the output) over
-// segments of the rendered audio. With a second thread it runs beside the rendering of the next
-// segments, so that the serial bus does not add to the render's time; without one, or when no
-// thread could be started, in line. Either way every segment is finished by one thread, in
-// order, after it was rendered, with the same floating-point settings, so the result is the same.
-class SegmentFinisher
-{
-public:
-    using Finish = std::function<void (float* left, float* right, int start, int end)>;
-
-    SegmentFinisher (int segmentLength, bool useThread, Finish finishSegment)
-        : length (segmentLength), finish (std::move (finishSegment)), memory ((size_t) (2 * slots * segmentLength))
-    {
-        if (! useThread)
-            return;
-        const auto status = readFloatStatus();
-        try
-        {
-            worker = std::thread ([this, status] { run (status); });
-        }
-        catch (const std::system_error&)
-        {
-            // No thread: segments are finished in line.
-        }
-    }
-
-    ~SegmentFinisher() { finishAll(); }
-
-    float* left (int k) noexcept { return memory.data() + (size_t) (k % slots) * (size_t) (2 * length); }
-    float* right (int k) noexcept { return left (k) + length; }
-
-    // Waits until the memory of segment k is no longer being finished.
-    void acquire (int k)
-    {
-        if (! worker.joinable())
-            return;
-        std::unique_lock<std::mutex> hold (lock);
-        changed.wait (hold, [&] { return consumed > k - slots; });
-    }
-
-    // Segment k, holding the render's samples start..end-1, is rendered.
-    void submit (int k, int start, int end)
-    {
-        if (! worker.joinable())
-        {
-            finish (left (k), right (k), start, end);
-            return;
-        }
-        {
-            const std::lock_guard<std::mutex> hold (lock);
-            starts[k % slots] = start;
-            ends[k % slots] = end;
-            produced = k + 1;
-        }
-        changed.notify_all();
-    }
-
-    // Returns once every submitted segment is finished.
-    void finishAll()
-    {
-        if (! worker.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> hold (lock);
-            done = true;
-        }
-        changed.notify_all();
-        worker.join();
-    }
-
-private:
-    void run (unsigned int status)
-    {
-        // The caller's rounding and denormal settings (where they cannot be copied, at least
-        // denormals off, as the caller has them).
-        writeFloatStatus (status);
-        juce::ScopedNoDenormals noDenormals;
-        for (int k = 0;; ++k)
-        {
-            int start = 0, end = 0;
-            {
-                std::unique_lock<std::mutex> hold (lock);
-                changed.wait (hold, [&] { return produced > k || done; });
-                if (produced <= k)
-                    return;
-                start = starts[k % slots];
-                end = ends[k % slots];
-            }
-            finish (left (k), right (k), start, end);
-            {
-                const std::lock_guard<std::mutex> hold (lock);
-                consumed = k + 1;
-            }
-            changed.notify_all();
-        }
-    }
-
-    static constexpr int slots = 4;
-    const int length;
-    const Finish finish;
-    std::vector<float> memory;
-    std::mutex lock;
-    std::condition_variable changed;
-    int starts[slots] {}, ends[slots] {};
-    int produced = 0, consumed = 0;
-    bool done = false;
-    std::thread worker;
-};
 
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
 {
@@ -340,9 +214,8 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
 
     // The loop renders twice, so that tails of hits near its end ring into its start; the second
     // pass is the result. Voices only ever add into the block being rendered, so each block is
-    // finished when its render returns. The blocks are rendered into segments; a full segment
-    // goes through the bus (whose state runs on from one segment to the next) and, in the second
-    // pass, into the output, on a second thread when the bus has work to do.
+    // finished when its render returns. The blocks are rendered into segments, and each full
+    // segment is finished at once.
     const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
     DrumBus bus;
     if (withBus)
@@ -353,18 +226,23 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
         bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
     }
-    const bool busWorks = withBus && (bus.lowCutHz > 0.0f || bus.glue > 0.0f || bus.drive > 0.0f);
     const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
     out.setSize (2, numFrames);
     float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
 
     constexpr int segmentBlocks = 64;
     constexpr int segmentLength = segmentBlocks * renderBlock;
-    SegmentFinisher finisher (segmentLength, busWorks, [&] (float* left, float* right, int start, int end) {
+    std::vector<float> segmentMemory ((size_t) (2 * segmentLength));
+    float* segmentLeft = segmentMemory.data();
+    float* segmentRight = segmentLeft + segmentLength;
+
+    // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
+    // from one segment to the next), then, in the second pass, the volume and clip into the output.
+    auto finishSegment = [&] (int start, int end) {
         if (withBus)
-            bus.process (left, right, end - start);
+            bus.process (segmentLeft, segmentRight, end - start);
         const int from = std::max (start, numFrames);
-        const float* work[2] = { left, right };
+        const float* work[2] = { segmentLeft, segmentRight };
         for (int ch = 0; ch < 2; ++ch)
         {
             const float* src = work[ch] - start;
@@ -375,9 +253,8 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
                 for (int i = from; i < end; ++i)
                     dst[i] = src[i] * gain;
         }
-    });
-    int segment = 0, segmentStart = 0;
-    finisher.acquire (0);
+    };
+    int segmentStart = 0;
 
     RowBuffers buffers;
 
@@ -428,8 +305,8 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             }
         }
 
-        float* left = finisher.left (segment) + (s - segmentStart);
-        float* right = finisher.right (segment) + (s - segmentStart);
+        float* left = segmentLeft + (s - segmentStart);
+        float* right = segmentRight + (s - segmentStart);
         std::fill (left, left + n, 0.0f);
         std::fill (right, right + n, 0.0f);
         for (int r = 0; r < pn::numRows; ++r)
@@ -441,13 +318,10 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
 
         if (s + n - segmentStart == segmentLength || s + n == total)
         {
-            finisher.submit (segment, segmentStart, s + n);
+            finishSegment (segmentStart, s + n);
             segmentStart = s + n;
-            if (segmentStart < total)
-                finisher.acquire (++segment);
         }
     }
-    finisher.finishAll();
 }
 
 juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& extension) const
