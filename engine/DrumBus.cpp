@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -14,6 +15,71 @@ inline float tick (DrumBus::Biquad& f, float x) noexcept
     f.z1 = f.b1 * x - f.a1 * y + f.z2;
     f.z2 = f.b2 * x - f.a2 * y;
     return y;
+}
+
+using Lanes = pn::FloatLanes;
+
+// The low cut and the glue's detector over n samples in one pass, so that the two recurrences
+// overlap; the detector level of each sample goes to levels.
+template <bool lowCut, bool glue, bool stereo>
+void filterAndDetect (float* l, float* r, int n, DrumBus::Biquad& fl, DrumBus::Biquad& fr, float& envelope,
+                      float attack, float release, float* levels) noexcept
+{
+    float env = envelope;
+    for (int i = 0; i < n; ++i)
+    {
+        float lv = l[i];
+        float rv = stereo ? r[i] : 0.0f;
+        if constexpr (lowCut)
+        {
+            lv = tick (fl, lv);
+            l[i] = lv;
+            if constexpr (stereo)
+            {
+                rv = tick (fr, rv);
+                r[i] = rv;
+            }
+        }
+        if constexpr (glue)
+        {
+            const float d = stereo ? std::max (std::abs (lv), std::abs (rv)) : std::abs (lv);
+            // Both sides first, so that the choice compiles to a select rather than a branch.
+            const float rising = d * (1.0f - attack) + env * attack;
+            const float falling = d * (1.0f - release) + env * release;
+            env = env < d ? rising : falling;
+            levels[i] = env;
+        }
+    }
+    envelope = env;
+}
+
+// x + drive (tanh (k x) / sqrt k - x) in place, four samples at a time with the same
+// single-precision operations as pn::fastTanh.
+void driveChannel (float* x, int n, float drive, float k, float rootK) noexcept
+{
+    auto lanes = [=] (Lanes v) { return v + drive * (pn::fastTanh (k * v) / rootK - v); };
+
+    // Two independent vectors per step keep the divider busy.
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        Lanes a, b;
+        std::memcpy (&a, x + i, sizeof (a));
+        std::memcpy (&b, x + i + 4, sizeof (b));
+        a = lanes (a);
+        b = lanes (b);
+        std::memcpy (x + i, &a, sizeof (a));
+        std::memcpy (x + i + 4, &b, sizeof (b));
+    }
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes v;
+        std::memcpy (&v, x + i, sizeof (v));
+        v = lanes (v);
+        std::memcpy (x + i, &v, sizeof (v));
+    }
+    for (; i < n; ++i)
+        x[i] = x[i] + drive * (pn::fastTanh (k * x[i]) / rootK - x[i]);
 }
 } // namespace
 
@@ -72,38 +138,56 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
     const float thresholdLevel = std::pow (10.0f, threshold / 20.0f);
     const float inverseThreshold = 1.0f / thresholdLevel;
 
+    // The stages run one after the other over blocks of samples: each sample goes through the
+    // same operations as in a single pass, and only the filter states and the detector carry
+    // from one sample to the next. The drive then runs four samples at a time.
+    constexpr int blockSize = 256;
     float env = envelope;
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += blockSize)
     {
-        float l = left[i];
-        float r = stereo ? right[i] : 0.0f;
+        const int n = std::min (blockSize, numSamples - start);
+        float* l = left + start;
+        float* r = stereo ? right + start : nullptr;
 
-        if (lowCutOn)
+        float gains[blockSize];
+        if (lowCutOn || glueOn)
         {
-            l = tick (filters[0], l);
-            if (stereo)
-                r = tick (filters[1], r);
+            // Local copies: the stores to the samples must not force the states out to memory.
+            Biquad fl = filters[0], fr = filters[1];
+            const int mode = (lowCutOn ? 4 : 0) | (glueOn ? 2 : 0) | (stereo ? 1 : 0);
+            switch (mode)
+            {
+                case 2: filterAndDetect<false, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 3: filterAndDetect<false, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 4: filterAndDetect<true, false, false> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 5: filterAndDetect<true, false, true> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 6: filterAndDetect<true, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
+                default: filterAndDetect<true, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
+            }
+            filters[0] = fl;
+            filters[1] = fr;
         }
 
         if (glueOn)
         {
-            const float d = stereo ? std::max (std::abs (l), std::abs (r)) : std::abs (l);
-            env = env < d ? d * (1.0f - attack) + env * attack : d * (1.0f - release) + env * release;
-            const float gain = env > thresholdLevel ? makeUpGain * std::exp (-slope * std::log (env * inverseThreshold))
-                                                    : makeUpGain;
-            l *= gain;
-            r *= gain;
+            for (int i = 0; i < n; ++i)
+            {
+                const float e = gains[i];
+                gains[i] = e > thresholdLevel ? makeUpGain * std::exp (-slope * std::log (e * inverseThreshold)) : makeUpGain;
+            }
+            for (int i = 0; i < n; ++i)
+                l[i] *= gains[i];
+            if (stereo)
+                for (int i = 0; i < n; ++i)
+                    r[i] *= gains[i];
         }
 
         if (driveOn)
         {
-            l = l + drive * (pn::fastTanh (k * l) / rootK - l);
-            r = r + drive * (pn::fastTanh (k * r) / rootK - r);
+            driveChannel (l, n, drive, k, rootK);
+            if (stereo)
+                driveChannel (r, n, drive, k, rootK);
         }
-
-        left[i] = l;
-        if (stereo)
-            right[i] = r;
     }
     envelope = env;
 }

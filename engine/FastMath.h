@@ -14,6 +14,28 @@ inline T tanhOfTwice (T y) noexcept
     return 2.0f * t / (1.0f + t * t);
 }
 
+// Four floats side by side: one SSE register on x86-64.
+typedef float FloatLanes __attribute__ ((vector_size (16)));
+
+// Each lane as x < -9 ? -9 : (x > 9 ? 9 : x), a NaN passing through.
+inline FloatLanes clampToNine (FloatLanes x) noexcept
+{
+    const FloatLanes low = { -9.0f, -9.0f, -9.0f, -9.0f }, high = { 9.0f, 9.0f, 9.0f, 9.0f };
+#if defined(__SSE__)
+    // minps and maxps return their second operand when the comparison fails, NaN included.
+    return __builtin_ia32_maxps (low, __builtin_ia32_minps (high, x));
+#else
+    x = x > high ? high : x;
+    return x < low ? low : x;
+#endif
+}
+
+// fastTanh of four floats, lane by lane the same operations.
+inline FloatLanes fastTanh (FloatLanes x) noexcept
+{
+    return tanhOfTwice (0.5f * clampToNine (x));
+}
+
 // tanh of a float; beyond +-9 it is +-1 to float precision.
 inline float fastTanh (float x) noexcept
 {

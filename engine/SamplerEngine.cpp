@@ -43,18 +43,30 @@ float prewarp (float hz, double rate) noexcept
     return (float) std::tan (juce::MathConstants<double>::pi * f / rate);
 }
 
-// Rendering runs in passes over chunks of at most 256 samples: each voice's control
-// (envelope, fades, interpolation) first, then the filters, tone and drive of up to four
-// voices at once, stage by stage, then each voice's output. Four voices share two
-// registers of four lanes (left and right of two voices each); their filter recurrences
-// are independent, so they run in parallel instead of one long chain per sample. Each
-// lane does exactly the single-precision operations of the per-sample formulas, so the
-// result is bit for bit that of a plain loop over voices and samples.
+// Rendering runs over chunks of at most 256 samples in two passes. First the voices with
+// filters, tone or drive: each one's control (envelope, fades, interpolation) into a group
+// slot, then the filters of up to eight voices at once, stage by stage, and their drive.
+// Eight voices share four registers of four lanes (left and right of two voices each); their
+// filter recurrences are independent, so they run side by side instead of one long chain per
+// sample.
+// Then every voice's output in pool order, so that each output sample sums the voices in the
+// same order as a plain loop would; the voices without filters are read and added in one go.
+//
+// Control runs four samples at a time wherever none of them meets an event (end, stop, fade
+// end, envelope corner, glide), and one sample at a time around events. The read position
+// is a running sum; over a stretch where each sum is known exactly (see positionRun) the
+// four positions are computed side by side. Each lane does exactly the single-precision (and
+// for positions double-precision) operations of the per-sample formulas, so the result is
+// bit for bit that of a plain loop over voices and samples.
 constexpr int chunkSize = 256;
-constexpr int groupSize = 4;
+constexpr int groupSize = 8;
+constexpr int groupRegisters = groupSize / 2;
 constexpr int numStages = 5;
+constexpr int maxGroups = SamplerEngine::numVoices / groupSize;
 
-typedef float Lanes __attribute__ ((vector_size (16)));
+using Lanes = pn::FloatLanes;
+typedef int32_t IntLanes __attribute__ ((vector_size (16)));
+typedef double DoubleLanes __attribute__ ((vector_size (32)));
 
 inline Lanes loadLanes (const float* p) noexcept
 {
@@ -65,14 +77,9 @@ inline Lanes loadLanes (const float* p) noexcept
 
 inline void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
-inline Lanes select (Lanes mask, Lanes ifOn, Lanes ifOff) noexcept { return mask > 0.0f ? ifOn : ifOff; }
+inline Lanes broadcast (float x) noexcept { return Lanes { x, x, x, x }; }
 
-inline Lanes clampLanes (Lanes x, float lo, float hi) noexcept
-{
-    const Lanes low = { lo, lo, lo, lo }, high = { hi, hi, hi, hi };
-    x = x < low ? low : x;
-    return x > high ? high : x;
-}
+inline Lanes select (Lanes mask, Lanes ifOn, Lanes ifOff) noexcept { return mask > 0.0f ? ifOn : ifOff; }
 
 // tanh for the voice drive, within 1.5e-7 of the exact value (float rounding) at about a
 // quarter of the library's cost: a (7, 6) Pade approximant at x / 2, which is accurate up
@@ -80,7 +87,7 @@ inline Lanes clampLanes (Lanes x, float lo, float hi) noexcept
 // fast tanh is the bare approximant, good to only 1e-4 and within +-5.
 inline Lanes driveTanh (Lanes x) noexcept
 {
-    return pn::tanhOfTwice (0.5f * clampLanes (x, -9.0f, 9.0f));
+    return pn::fastTanh (x);
 }
 
 enum class StageKind { highPass, lowPass, bell };
@@ -122,18 +129,30 @@ struct SvfLanes
     }
 };
 
-// One chunk of up to four voices: their input after interpolation (lanes per register as
-// above), envelope and amplitude per sample, and the span each one sounds in.
+// One chunk of up to eight filtered voices: their input after interpolation (lanes per
+// register as above), envelope and amplitude per sample, and the span each one sounds in.
 struct VoiceGroup
 {
-    alignas (16) float y[2][chunkSize][4];
-    float env[groupSize][chunkSize];
-    float amp[groupSize][chunkSize];
+    alignas (16) float y[groupRegisters][chunkSize][4];
+    alignas (16) float env[groupSize][chunkSize];
+    alignas (16) float amp[groupSize][chunkSize];
     SamplerVoice* voice[groupSize] {};
     int from[groupSize] {}, to[groupSize] {};
     int count = 0;
 };
+} // namespace
 
+// Scratch of one render call, allocated with the engine so that rendering never allocates.
+struct SamplerRenderScratch
+{
+    VoiceGroup groups[maxGroups];
+    // Per voice of the pool: 1 + the group slot (group * groupSize + slot) its filtered signal
+    // is in for the current chunk, 0 for none.
+    int8_t slotOf[SamplerEngine::numVoices] {};
+};
+
+namespace
+{
 // A sample that may go to the audio thread as it is: two channels and a reversed copy
 // of the same length. Anything else is replaced by a finished copy, never changed in
 // place, because other engines and the offline render may share it.
@@ -165,34 +184,377 @@ void requestStop (SamplerVoice& v, int at) noexcept
         v.stopAt = at;
 }
 
-// Control pass of one voice over the block samples c0..c1: delay, end of sample, stop and
-// fade, envelope, interpolation and pitch glide. Fills the voice's lanes of the group
-// slot (zero where it does not sound) and its span.
-void runVoiceControl (SamplerVoice& v, float amp0, int c0, int c1, VoiceGroup& group, int slot) noexcept
+bool isFiltered (const SamplerVoice& v) noexcept
+{
+    return v.lowCutOn || v.highCutOn || v.toneOn || v.drive > 0.01f;
+}
+
+//==============================================================================
+// Read positions. The position advances by a double sum, position += increment, once per
+// sample. Where every one of the next sums is known to round the same way, the k-th next
+// position is position + k x step exactly, and four of them can be computed at once.
+
+constexpr double twoTo53 = 9007199254740992.0;
+
+// Exponent of the lowest set bit of a positive finite double.
+int lowestSetBit (double x) noexcept
+{
+    uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const int biased = (int) ((bits >> 52) & 0x7ff);
+    uint64_t mantissa = bits & ((uint64_t { 1 } << 52) - 1);
+    if (biased != 0)
+        mantissa |= uint64_t { 1 } << 52;
+    return (biased != 0 ? biased - 1075 : -1074) + __builtin_ctzll (mantissa);
+}
+
+struct PositionRun
+{
+    double step = 0.0; // each of the next `count` sums adds exactly this
+    int count = 0;
+};
+
+// 2^e for -1022 <= e <= 1023, exactly.
+double powerOfTwo (int e) noexcept
+{
+    const uint64_t bits = (uint64_t) (e + 1023) << 52;
+    double x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+
+PositionRun positionRun (double position, double increment, int limit) noexcept
+{
+    PositionRun run;
+    if (! (position >= 0.0 && position < twoTo53 && increment >= 0x1.0p-900 && increment < twoTo53) || limit <= 0)
+        return run;
+
+    // No rounding at all: position and increment lie on a common grid of 2^q and every sum
+    // stays below 2^(q + 53), so each is exact.
+    const int q = position > 0.0 ? std::min (lowestSetBit (position), lowestSetBit (increment)) : lowestSetBit (increment);
+    if (q >= -1022 && q <= 1022)
+    {
+        const double scale = powerOfTwo (-q);
+        const double p = position * scale, inc = increment * scale;
+        if (p < twoTo53 && inc < twoTo53)
+        {
+            const uint64_t room = ((uint64_t) twoTo53 - 1 - (uint64_t) p) / (uint64_t) inc;
+            if (room > 0)
+            {
+                run.step = increment;
+                run.count = (int) std::min<uint64_t> (room, (uint64_t) limit);
+                return run;
+            }
+        }
+    }
+
+    // Rounding within the binade [2^e, 2^(e+1)) of the position: every sum that stays in it is
+    // rounded to a whole multiple of its unit u = 2^(e-52), so it adds the increment rounded to
+    // a multiple of u (unless the increment lies exactly halfway, where the rounding to even
+    // depends on the position).
+    if (! (position >= 0x1.0p-900))
+        return run;
+    uint64_t bits;
+    std::memcpy (&bits, &position, sizeof (bits));
+    const int e = (int) ((bits >> 52) & 0x7ff) - 1023;
+    const uint64_t p = (bits & ((uint64_t { 1 } << 52) - 1)) | (uint64_t { 1 } << 52); // position / u
+    const double r = increment * powerOfTwo (52 - e);                                   // increment / u
+    if (! (r < twoTo53))
+        return run;
+    const double whole = std::floor (r);
+    const double part = r - whole;
+    if (part == 0.5)
+        return run;
+    const uint64_t d = (uint64_t) whole + (part > 0.5 ? 1 : 0);
+    // Each sum stays in the binade while p + k d <= 2^53 - 1.
+    const uint64_t room = d > 0 ? ((uint64_t) twoTo53 - 1 - p) / d : (uint64_t) limit;
+    run.step = (double) d * powerOfTwo (e - 52);
+    run.count = (int) std::min<uint64_t> (room, (uint64_t) limit);
+    return run;
+}
+
+//==============================================================================
+// Where a voice's samples go: Sinks take the interpolated input, the squared envelope and
+// the amplitude of one sample (put) or four (put4) at the chunk's index j.
+
+// Straight to a stereo row output.
+struct StereoSink
+{
+    static constexpr bool needsSignal = true;
+    float* left;
+    float* right;
+    float panLeft, panRight;
+
+    void put (int j, float y0, float y1, float env, float amp) noexcept
+    {
+        left[j] += y0 * env * panLeft * amp;
+        right[j] += y1 * env * panRight * amp;
+    }
+
+    void put4 (int j, Lanes y0, Lanes y1, Lanes env, Lanes amp) noexcept
+    {
+        storeLanes (left + j, loadLanes (left + j) + y0 * env * panLeft * amp);
+        storeLanes (right + j, loadLanes (right + j) + y1 * env * panRight * amp);
+    }
+};
+
+// Straight to a mono row output: half the sum of the two sides.
+struct MonoSink
+{
+    static constexpr bool needsSignal = true;
+    float* left;
+    float panLeft, panRight;
+
+    void put (int j, float y0, float y1, float env, float amp) noexcept
+    {
+        left[j] += 0.5f * (y0 * env * panLeft * amp + y1 * env * panRight * amp);
+    }
+
+    void put4 (int j, Lanes y0, Lanes y1, Lanes env, Lanes amp) noexcept
+    {
+        storeLanes (left + j, loadLanes (left + j) + 0.5f * (y0 * env * panLeft * amp + y1 * env * panRight * amp));
+    }
+};
+
+// A row without output: the voice only advances.
+struct SilentSink
+{
+    static constexpr bool needsSignal = false;
+    void put (int, float, float, float, float) noexcept {}
+    void put4 (int, Lanes, Lanes, Lanes, Lanes) noexcept {}
+};
+
+// A filtered voice's slot in its group, for the filters and the output pass.
+struct GroupSink
+{
+    static constexpr bool needsSignal = true;
+    float* y;    // &group.y[register][0][lane of the voice's left side]
+    float* env;
+    float* amp;
+
+    void put (int j, float y0, float y1, float e, float a) noexcept
+    {
+        y[j * 4] = y0;
+        y[j * 4 + 1] = y1;
+        env[j] = e;
+        amp[j] = a;
+    }
+
+    void put4 (int j, Lanes y0, Lanes y1, Lanes e, Lanes a) noexcept
+    {
+        const Lanes low = __builtin_shuffle (y0, y1, IntLanes { 0, 4, 1, 5 });
+        const Lanes high = __builtin_shuffle (y0, y1, IntLanes { 2, 6, 3, 7 });
+        float* p = y + j * 4;
+        std::memcpy (p, &low, 2 * sizeof (float));
+        std::memcpy (p + 4, reinterpret_cast<const float*> (&low) + 2, 2 * sizeof (float));
+        std::memcpy (p + 8, &high, 2 * sizeof (float));
+        std::memcpy (p + 12, reinterpret_cast<const float*> (&high) + 2, 2 * sizeof (float));
+        storeLanes (env + j, e);
+        storeLanes (amp + j, a);
+    }
+
+    void clear (int j) noexcept { y[j * 4] = y[j * 4 + 1] = 0.0f; }
+};
+
+// The span of the chunk a voice sounded in, relative to the chunk start.
+struct Span
+{
+    int from = 0, to = 0;
+};
+
+enum class EnvelopePhase { attack, hold, decay };
+
+// Four samples at a time over a stretch that meets no event: at most `groups` groups, each
+// ending before the end of the sample and, in the decay, with the envelope above 0. Returns
+// the groups done; the position, envelope position and fade advance by as many samples.
+template <EnvelopePhase phase, bool fading, bool wholeSteps, typename Sink>
+int runQuiet (Sink sink, int j, int groups, double& position, double step, double lastStart, const float* in0,
+              const float* in1, int32_t& envPos, int32_t& fade, int32_t attack, int32_t hold, int32_t decay,
+              float amp0) noexcept
+{
+    const IntLanes laneIndex = { 0, 1, 2, 3 };
+    const Lanes attackLanes = broadcast ((float) attack), decayLanes = broadcast ((float) decay);
+    const Lanes ampLanes = broadcast (amp0);
+    const DoubleLanes laneSteps = DoubleLanes { 0.0, 1.0, 2.0, 3.0 } * step;
+    const double groupStep = 4.0 * step;
+
+    double p = position;
+    IntLanes k = envPos + laneIndex;
+    IntLanes f = fade - laneIndex;
+    const int idx0 = (int) p;
+    int idx = idx0;
+    const Lanes frac = broadcast ((float) (p - (double) idx));
+    if constexpr (wholeSteps)
+    {
+        // position + m is exact here and stays below lastStart = frames - 1 for m below
+        // lastStart - trunc (position), so the end of the sample bounds the groups at once.
+        groups = std::min<int64_t> (groups, ((int64_t) lastStart - idx) / 4);
+    }
+
+    int g = 0;
+    for (; g < groups; ++g, j += 4)
+    {
+        if constexpr (! wholeSteps)
+            if (! (p + 3.0 * step < lastStart))
+                break;
+
+        Lanes env;
+        if constexpr (phase == EnvelopePhase::attack)
+        {
+            env = __builtin_convertvector (k, Lanes) / attackLanes;
+        }
+        else if constexpr (phase == EnvelopePhase::hold)
+        {
+            env = broadcast (1.0f);
+        }
+        else
+        {
+            env = 1.0f - __builtin_convertvector (k - attack - hold, Lanes) / decayLanes;
+            if (env[0] <= 0.0f || env[1] <= 0.0f || env[2] <= 0.0f || env[3] <= 0.0f)
+                break;
+        }
+
+        Lanes amp = ampLanes;
+        if constexpr (fading)
+            amp = ampLanes * __builtin_convertvector (f, Lanes) / (float) fadeLength;
+
+        Lanes y0 {}, y1 {};
+        if constexpr (Sink::needsSignal)
+        {
+            if constexpr (wholeSteps)
+            {
+                // Four neighbouring frames at one fraction.
+                const Lanes a0 = loadLanes (in0 + idx), b0 = loadLanes (in0 + idx + 1);
+                const Lanes a1 = loadLanes (in1 + idx), b1 = loadLanes (in1 + idx + 1);
+                y0 = a0 + frac * (b0 - a0);
+                y1 = a1 + frac * (b1 - a1);
+            }
+            else
+            {
+                const DoubleLanes pos = p + laneSteps;
+                const IntLanes at = __builtin_convertvector (pos, IntLanes);
+                const Lanes fr = __builtin_convertvector (pos - __builtin_convertvector (at, DoubleLanes), Lanes);
+                const Lanes a0 = { in0[at[0]], in0[at[1]], in0[at[2]], in0[at[3]] };
+                const Lanes b0 = { in0[at[0] + 1], in0[at[1] + 1], in0[at[2] + 1], in0[at[3] + 1] };
+                const Lanes a1 = { in1[at[0]], in1[at[1]], in1[at[2]], in1[at[3]] };
+                const Lanes b1 = { in1[at[0] + 1], in1[at[1] + 1], in1[at[2] + 1], in1[at[3] + 1] };
+                y0 = a0 + fr * (b0 - a0);
+                y1 = a1 + fr * (b1 - a1);
+            }
+        }
+        sink.put4 (j, y0, y1, env * env, amp);
+
+        if constexpr (! wholeSteps)
+            p += groupStep;
+        idx += 4;
+        k += 4;
+        if constexpr (fading)
+            f -= 4;
+    }
+
+    position = wholeSteps ? p + (double) (4 * g) : p;
+    envPos += 4 * g;
+    if constexpr (fading)
+        fade -= 4 * g;
+    return g;
+}
+
+template <EnvelopePhase phase, bool fading, typename Sink>
+int runQuietSteps (bool wholeSteps, Sink& sink, int j, int groups, double& position, double step, double lastStart,
+                   const float* in0, const float* in1, int32_t& envPos, int32_t& fade, int32_t attack, int32_t hold,
+                   int32_t decay, float amp0) noexcept
+{
+    if (wholeSteps)
+        return runQuiet<phase, fading, true> (sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack,
+                                              hold, decay, amp0);
+    return runQuiet<phase, fading, false> (sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack,
+                                           hold, decay, amp0);
+}
+
+template <EnvelopePhase phase, typename Sink>
+int runQuietFade (bool fading, bool wholeSteps, Sink& sink, int j, int groups, double& position, double step,
+                  double lastStart, const float* in0, const float* in1, int32_t& envPos, int32_t& fade, int32_t attack,
+                  int32_t hold, int32_t decay, float amp0) noexcept
+{
+    if (fading)
+        return runQuietSteps<phase, true> (wholeSteps, sink, j, groups, position, step, lastStart, in0, in1, envPos, fade,
+                                           attack, hold, decay, amp0);
+    return runQuietSteps<phase, false> (wholeSteps, sink, j, groups, position, step, lastStart, in0, in1, envPos, fade,
+                                        attack, hold, decay, amp0);
+}
+
+// Control of one voice over the block samples c0..c1: delay, end of sample, stop and fade,
+// envelope, interpolation and pitch glide, handing each sample to the sink.
+template <typename Sink>
+Span runVoice (SamplerVoice& v, float amp0, int c0, int c1, Sink& sink) noexcept
 {
     const auto& src = v.useReversed ? v.sample->reversed : v.sample->audio;
     const float* in0 = src.getReadPointer (0);
     const float* in1 = src.getReadPointer (1);
     const double lastStart = (double) (src.getNumSamples() - 1);
 
-    float* y = &group.y[slot / 2][0][0] + (slot % 2) * 2;
-    float* envOut = group.env[slot];
-    float* ampOut = group.amp[slot];
-
     int i = c0;
     const int skip = std::min (c1 - c0, v.delay);
     v.delay -= skip;
     i += skip;
-    const int from = i - c0;
+    Span span;
+    span.from = i - c0;
 
     const int32_t attack = v.attack, hold = v.hold, decay = v.decay;
     double position = v.position, increment = v.increment;
     float pitch = v.pitch, glideStep = v.glideStep;
     int32_t envPos = v.envPos, fade = v.fade, stopAt = v.stopAt;
     bool active = true;
+    PositionRun run;
 
-    for (; i < c1; ++i)
+    while (i < c1)
     {
+        // Four samples at a time over stretches without events.
+        if (glideStep == 0.0f && c1 - i >= 4)
+        {
+            if (run.count < 4)
+                run = positionRun (position, increment, c1 - i);
+
+            int groups = std::min (run.count, c1 - i) / 4;
+            if (stopAt >= 0)
+                groups = std::min (groups, std::max (stopAt - i, 0) / 4);
+            if (fade >= 0)
+                groups = std::min (groups, fade / 4);
+            const int32_t k = envPos;
+            groups = std::min (groups, (std::numeric_limits<int32_t>::max() - k) / 4);
+
+            if (groups > 0)
+            {
+                const bool fading = fade >= 0;
+                const bool wholeSteps = run.step == 1.0;
+                const int j = i - c0;
+                int done;
+                if (k < attack)
+                {
+                    done = runQuietFade<EnvelopePhase::attack> (fading, wholeSteps, sink, j, std::min (groups, (attack - k) / 4),
+                                                                position, run.step, lastStart, in0, in1, envPos, fade,
+                                                                attack, hold, decay, amp0);
+                }
+                else if (hold >= 0 && k >= attack + hold)
+                {
+                    done = runQuietFade<EnvelopePhase::decay> (fading, wholeSteps, sink, j, groups, position, run.step,
+                                                               lastStart, in0, in1, envPos, fade, attack, hold, decay, amp0);
+                }
+                else
+                {
+                    done = runQuietFade<EnvelopePhase::hold> (fading, wholeSteps, sink, j,
+                                                              hold >= 0 ? std::min (groups, (attack + hold - k) / 4) : groups,
+                                                              position, run.step, lastStart, in0, in1, envPos, fade,
+                                                              attack, hold, decay, amp0);
+                }
+                run.count -= 4 * done;
+                i += 4 * done;
+                if (done > 0)
+                    continue;
+            }
+        }
+
+        // One sample.
         if (position >= lastStart)
         {
             active = false;
@@ -236,15 +598,19 @@ void runVoiceControl (SamplerVoice& v, float amp0, int c0, int c1, VoiceGroup& g
             }
         }
 
-        const int j = i - c0;
-        const auto idx = (int) position;
-        const float frac = (float) (position - (double) idx);
-        y[j * 4] = in0[idx] + frac * (in0[idx + 1] - in0[idx]);
-        y[j * 4 + 1] = in1[idx] + frac * (in1[idx + 1] - in1[idx]);
-        envOut[j] = env * env;
-        ampOut[j] = amp;
+        float y0 = 0.0f, y1 = 0.0f;
+        if constexpr (Sink::needsSignal)
+        {
+            const auto idx = (int) position;
+            const float frac = (float) (position - (double) idx);
+            y0 = in0[idx] + frac * (in0[idx + 1] - in0[idx]);
+            y1 = in1[idx] + frac * (in1[idx + 1] - in1[idx]);
+        }
+        sink.put (i - c0, y0, y1, env * env, amp);
 
         position += increment;
+        if (run.count > 0)
+            --run.count;
         if (glideStep != 0.0f)
         {
             pitch += glideStep;
@@ -254,18 +620,12 @@ void runVoiceControl (SamplerVoice& v, float amp0, int c0, int c1, VoiceGroup& g
                 glideStep = 0.0f;
             }
             increment = std::exp2 ((double) pitch / 12.0) * v.baseIncrement;
+            run.count = 0;
         }
+        ++i;
     }
 
-    const int to = i - c0;
-    for (int j = 0; j < from; ++j)
-        y[j * 4] = y[j * 4 + 1] = 0.0f;
-    for (int j = to; j < c1 - c0; ++j)
-        y[j * 4] = y[j * 4 + 1] = 0.0f;
-
-    group.voice[slot] = &v;
-    group.from[slot] = from;
-    group.to[slot] = to;
+    span.to = i - c0;
 
     v.position = position;
     v.increment = increment;
@@ -275,6 +635,7 @@ void runVoiceControl (SamplerVoice& v, float amp0, int c0, int c1, VoiceGroup& g
     v.fade = fade;
     v.stopAt = stopAt;
     v.active = active;
+    return span;
 }
 
 struct StageSetup
@@ -301,68 +662,151 @@ bool stageOn (const SamplerVoice& v, int state, float& g, float& k, float& m) no
     }
 }
 
-template <StageKind kind>
-void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1, Lanes* ic2,
-               bool use0, bool use1) noexcept
+// The drive of one register: gain and normalisation per lane, and the lanes it applies to.
+struct DriveLanes
 {
-    for (int j = lo; j < hi; ++j)
+    Lanes gain {}, norm {}, mask {};
+    bool on = false, all = false;
+
+    Lanes apply (Lanes x) const noexcept
     {
-        if (use0)
+        const Lanes driven = driveTanh (gain * x) * norm;
+        return all ? driven : select (mask, driven, x);
+    }
+};
+
+// One filter stage over the group's samples lo..hi in its first `registers` registers, side
+// by side, so that their recurrences overlap. A register none of whose voices uses the stage
+// passes through unchanged (its mask is 0) and its states are not kept.
+template <StageKind kind, int registers, bool masked>
+void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, const Lanes* ic1In,
+               const Lanes* ic2In, Lanes* ic1Out, Lanes* ic2Out) noexcept
+{
+    Lanes ic1[(size_t) registers], ic2[(size_t) registers];
+    for (int r = 0; r < registers; ++r)
+    {
+        ic1[r] = ic1In[r];
+        ic2[r] = ic2In[r];
+    }
+    for (int j = lo; j < hi; ++j)
+        for (int r = 0; r < registers; ++r)
         {
-            const Lanes x = loadLanes (group.y[0][j]);
-            storeLanes (group.y[0][j], select (mask[0], c[0].process<kind> (x, ic1[0], ic2[0]), x));
+            const Lanes x = loadLanes (group.y[r][j]);
+            const Lanes filtered = c[r].process<kind> (x, ic1[r], ic2[r]);
+            storeLanes (group.y[r][j], masked ? select (mask[r], filtered, x) : filtered);
         }
-        if (use1)
-        {
-            const Lanes x = loadLanes (group.y[1][j]);
-            storeLanes (group.y[1][j], select (mask[1], c[1].process<kind> (x, ic1[1], ic2[1]), x));
-        }
+    for (int r = 0; r < registers; ++r)
+    {
+        ic1Out[r] = ic1[r];
+        ic2Out[r] = ic2[r];
     }
 }
 
-// Filters, tone and drive of the group's voices, then their output.
-void finishGroup (VoiceGroup& group, const RowBuffers& rowBuffers, int c0, int chunkLength) noexcept
+// With every voice of the group in the stage no lane needs passing through; the lanes of
+// empty slots carry zeros, which the stage leaves at zero.
+template <StageKind kind, bool masked>
+void runStageOn (int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1,
+                 Lanes* ic2) noexcept
+{
+    switch (registers)
+    {
+        case 1: runStage<kind, 1, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 2: runStage<kind, 2, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 3: runStage<kind, 3, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        default: runStage<kind, 4, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+    }
+}
+
+template <StageKind kind>
+void runStageOn (bool masked, int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask,
+                 Lanes* ic1, Lanes* ic2) noexcept
+{
+    if (masked)
+        runStageOn<kind, true> (registers, group, lo, hi, c, mask, ic1, ic2);
+    else
+        runStageOn<kind, false> (registers, group, lo, hi, c, mask, ic1, ic2);
+}
+
+// The drive of one register over the group's samples lo..hi, in a loop of its own: its
+// samples are independent, and a short loop keeps many of them in flight.
+void runDrive (VoiceGroup& group, int r, int lo, int hi, const DriveLanes& d) noexcept
+{
+    int j = lo;
+    for (; j + 2 <= hi; j += 2)
+    {
+        const Lanes x0 = loadLanes (group.y[r][j]), x1 = loadLanes (group.y[r][j + 1]);
+        storeLanes (group.y[r][j], d.apply (x0));
+        storeLanes (group.y[r][j + 1], d.apply (x1));
+    }
+    for (; j < hi; ++j)
+        storeLanes (group.y[r][j], d.apply (loadLanes (group.y[r][j])));
+}
+
+// Filters, tone and drive of the group's voices.
+void filterGroup (VoiceGroup& group, int chunkLength) noexcept
 {
     const int count = group.count;
+    const int registers = (count + 1) / 2;
     int lo = chunkLength, hi = 0;
     for (int s = 0; s < count; ++s)
     {
         lo = std::min (lo, group.from[s]);
         hi = std::max (hi, group.to[s]);
     }
-    for (int s = count; s < (count > 2 ? groupSize : 2); ++s)
+    for (int s = count; s < 2 * registers; ++s)
         for (int j = lo; j < hi; ++j)
             group.y[s / 2][j][(s % 2) * 2] = group.y[s / 2][j][(s % 2) * 2 + 1] = 0.0f;
 
+    // The drive of each register.
+    DriveLanes drives[groupRegisters];
+    for (int s = 0; s < count; ++s)
+    {
+        const auto& v = *group.voice[s];
+        const int r = s / 2, lane = (s % 2) * 2;
+        if (! (v.drive > 0.01f))
+            continue;
+        auto& d = drives[r];
+        d.on = true;
+        d.gain[lane] = d.gain[lane + 1] = v.drive + 1.0f;
+        d.norm[lane] = d.norm[lane + 1] = v.driveNorm;
+        d.mask[lane] = d.mask[lane + 1] = 1.0f;
+    }
+    for (auto& d : drives)
+        d.all = d.mask[0] > 0.0f && d.mask[1] > 0.0f && d.mask[2] > 0.0f && d.mask[3] > 0.0f;
+
     for (const auto& stage : stageOrder)
     {
-        SvfLanes c[2];
-        Lanes mask[2] = {}, ic1[2] = {}, ic2[2] = {};
-        bool use[2] = { false, false };
+        SvfLanes c[groupRegisters];
+        Lanes mask[groupRegisters] = {}, ic1[groupRegisters] = {}, ic2[groupRegisters] = {};
+        int used = 0; // registers up to the last one using the stage
+        bool masked = false;
         for (int s = 0; s < count; ++s)
         {
             float g, k, m;
             if (! stageOn (*group.voice[s], stage.state, g, k, m))
+            {
+                masked = true;
                 continue;
+            }
             const int r = s / 2, lane = (s % 2) * 2;
-            const auto& st = group.voice[s]->filterState[(size_t) stage.state];
-            use[r] = true;
+            const auto& state = group.voice[s]->filterState[(size_t) stage.state];
+            used = r + 1;
             c[r].set (s % 2, g, k, m);
             mask[r][lane] = mask[r][lane + 1] = 1.0f;
-            ic1[r][lane] = st[0];
-            ic2[r][lane] = st[1];
-            ic1[r][lane + 1] = st[2];
-            ic2[r][lane + 1] = st[3];
+            ic1[r][lane] = state[0];
+            ic2[r][lane] = state[1];
+            ic1[r][lane + 1] = state[2];
+            ic2[r][lane + 1] = state[3];
         }
-        if (! use[0] && ! use[1])
+        if (used == 0)
             continue;
 
         if (stage.kind == StageKind::highPass)
-            runStage<StageKind::highPass> (group, lo, hi, c, mask, ic1, ic2, use[0], use[1]);
+            runStageOn<StageKind::highPass> (masked, used, group, lo, hi, c, mask, ic1, ic2);
         else if (stage.kind == StageKind::lowPass)
-            runStage<StageKind::lowPass> (group, lo, hi, c, mask, ic1, ic2, use[0], use[1]);
+            runStageOn<StageKind::lowPass> (masked, used, group, lo, hi, c, mask, ic1, ic2);
         else
-            runStage<StageKind::bell> (group, lo, hi, c, mask, ic1, ic2, use[0], use[1]);
+            runStageOn<StageKind::bell> (masked, used, group, lo, hi, c, mask, ic1, ic2);
 
         for (int s = 0; s < count; ++s)
         {
@@ -374,59 +818,42 @@ void finishGroup (VoiceGroup& group, const RowBuffers& rowBuffers, int c0, int c
         }
     }
 
-    {
-        Lanes gain[2] = {}, norm[2] = {}, mask[2] = {};
-        bool use[2] = { false, false };
-        for (int s = 0; s < count; ++s)
-        {
-            const auto& v = *group.voice[s];
-            if (! (v.drive > 0.01f))
-                continue;
-            const int r = s / 2, lane = (s % 2) * 2;
-            use[r] = true;
-            gain[r][lane] = gain[r][lane + 1] = v.drive + 1.0f;
-            norm[r][lane] = norm[r][lane + 1] = v.driveNorm;
-            mask[r][lane] = mask[r][lane + 1] = 1.0f;
-        }
-        for (int r = 0; r < 2; ++r)
-            if (use[r])
-                for (int j = lo; j < hi; ++j)
-                {
-                    const Lanes x = loadLanes (group.y[r][j]);
-                    storeLanes (group.y[r][j], select (mask[r], driveTanh (gain[r] * x) * norm[r], x));
-                }
-    }
+    for (int r = 0; r < registers; ++r)
+        if (drives[r].on)
+            runDrive (group, r, lo, hi, drives[r]);
+}
 
-    for (int s = 0; s < count; ++s)
+// Output of one filtered voice from its group slot.
+template <typename Sink>
+void outputFromGroup (const VoiceGroup& group, int s, Sink& sink) noexcept
+{
+    const auto& y = group.y[s / 2];
+    const int lane = (s % 2) * 2;
+    const float* env = group.env[s];
+    const float* amp = group.amp[s];
+    int j = group.from[s];
+    const int to = group.to[s];
+    for (; j + 4 <= to; j += 4)
     {
-        const auto& v = *group.voice[s];
-        const auto row = (size_t) v.row;
-        float* outL = rowBuffers.left[row];
-        if (outL == nullptr)
-            continue;
-        float* outR = rowBuffers.right[row];
-        const bool mono = outR == nullptr || outR == outL;
-        const float panLeft = v.panLeft, panRight = v.panRight;
-        const int lane = (s % 2) * 2;
-        const auto& y = group.y[s / 2];
-        const float* env = group.env[s];
-        const float* amp = group.amp[s];
-        outL += c0;
-        if (mono)
+        // Transpose four samples of the register into the voice's left and right lanes.
+        const Lanes r0 = loadLanes (y[j]), r1 = loadLanes (y[j + 1]), r2 = loadLanes (y[j + 2]), r3 = loadLanes (y[j + 3]);
+        Lanes t0, t1;
+        if (lane == 0)
         {
-            for (int j = group.from[s]; j < group.to[s]; ++j)
-                outL[j] += 0.5f * (y[j][lane] * env[j] * panLeft * amp[j] + y[j][lane + 1] * env[j] * panRight * amp[j]);
+            t0 = __builtin_shuffle (r0, r1, IntLanes { 0, 4, 1, 5 });
+            t1 = __builtin_shuffle (r2, r3, IntLanes { 0, 4, 1, 5 });
         }
         else
         {
-            outR += c0;
-            for (int j = group.from[s]; j < group.to[s]; ++j)
-            {
-                outL[j] += y[j][lane] * env[j] * panLeft * amp[j];
-                outR[j] += y[j][lane + 1] * env[j] * panRight * amp[j];
-            }
+            t0 = __builtin_shuffle (r0, r1, IntLanes { 2, 6, 3, 7 });
+            t1 = __builtin_shuffle (r2, r3, IntLanes { 2, 6, 3, 7 });
         }
+        const Lanes y0 = __builtin_shuffle (t0, t1, IntLanes { 0, 1, 4, 5 });
+        const Lanes y1 = __builtin_shuffle (t0, t1, IntLanes { 2, 3, 6, 7 });
+        sink.put4 (j, y0, y1, loadLanes (env + j), loadLanes (amp + j));
     }
+    for (; j < to; ++j)
+        sink.put (j, y[j][lane], y[j][lane + 1], env[j], amp[j]);
 }
 } // namespace
 
@@ -436,7 +863,7 @@ void clearRowBuffers (RowBuffers& buffers) noexcept
     buffers.right.fill (nullptr);
 }
 
-SamplerEngine::SamplerEngine()
+SamplerEngine::SamplerEngine() : renderScratch (std::make_unique<SamplerRenderScratch>())
 {
     for (size_t r = 0; r < (size_t) pn::numRows; ++r)
     {
@@ -454,6 +881,8 @@ SamplerEngine::SamplerEngine()
         }
     }
 }
+
+SamplerEngine::~SamplerEngine() = default;
 
 void SamplerEngine::setRowSample (int row, SampleDataPtr sample)
 {
@@ -510,8 +939,11 @@ void SamplerEngine::takeStopFlags() noexcept
     // Sequentially consistent, before the flags: a retirement that still saw the phase
     // even has raised its flag before this block takes the flags.
     audioPhase.store (audioPhase.load (std::memory_order_relaxed) | 1u);
+    // A flag that reads false is left alone: the read is as ordered as the exchange, and a
+    // flag raised after it is taken by the next block. Reading first spares a locked exchange
+    // per row and block.
     for (int r = 0; r < pn::numRows; ++r)
-        if (stopRow[(size_t) r].exchange (false))
+        if (stopRow[(size_t) r].load() && stopRow[(size_t) r].exchange (false))
             stopRowVoices (r);
 }
 
@@ -682,14 +1114,19 @@ void SamplerEngine::startVoice (int row, float velocity, int delay, float pitch,
 void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexcept
 {
     const int n = std::max (numSamples, 0);
-    VoiceGroup group;
+    auto& scratch = *renderScratch;
 
     for (int c0 = 0; c0 < n; c0 += chunkSize)
     {
         const int c1 = std::min (n, c0 + chunkSize);
-        group.count = 0;
-        for (auto& v : voices)
+        const int length = c1 - c0;
+
+        // The filtered voices into their groups; a full group is filtered at once.
+        int numGroups = 0, count = 0;
+        for (int index = 0; index < numVoices; ++index)
         {
+            auto& v = voices[(size_t) index];
+            scratch.slotOf[index] = 0;
             if (! v.active)
                 continue;
             if (v.sample == nullptr || v.row < 0 || v.row >= pn::numRows)
@@ -697,18 +1134,86 @@ void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexce
                 v.active = false;
                 continue;
             }
+            if (! isFiltered (v))
+                continue;
 
+            auto& group = scratch.groups[numGroups];
             const float amp0 = rowGain[(size_t) v.row].load (std::memory_order_relaxed) * v.gain * outputScale;
-            const int slot = group.count;
-            runVoiceControl (v, amp0, c0, c1, group, slot);
-            if (group.to[slot] > group.from[slot] && ++group.count == groupSize)
+            GroupSink sink { &group.y[count / 2][0][(count % 2) * 2], group.env[count], group.amp[count] };
+            const auto span = runVoice (v, amp0, c0, c1, sink);
+            if (span.to <= span.from)
+                continue;
+
+            for (int j = 0; j < span.from; ++j)
+                sink.clear (j);
+            for (int j = span.to; j < length; ++j)
+                sink.clear (j);
+            group.voice[count] = &v;
+            group.from[count] = span.from;
+            group.to[count] = span.to;
+            scratch.slotOf[index] = (int8_t) (1 + numGroups * groupSize + count);
+            if (++count == groupSize)
             {
-                finishGroup (group, rowBuffers, c0, c1 - c0);
-                group.count = 0;
+                group.count = count;
+                filterGroup (group, length);
+                ++numGroups;
+                count = 0;
             }
         }
-        if (group.count > 0)
-            finishGroup (group, rowBuffers, c0, c1 - c0);
+        if (count > 0)
+        {
+            scratch.groups[numGroups].count = count;
+            filterGroup (scratch.groups[numGroups], length);
+        }
+
+        // Every voice's output in pool order.
+        for (int index = 0; index < numVoices; ++index)
+        {
+            auto& v = voices[(size_t) index];
+            const int slot = scratch.slotOf[index] - 1;
+            if (slot < 0 && ! (v.active && ! isFiltered (v)))
+                continue;
+
+            const auto row = (size_t) v.row;
+            float* outL = rowBuffers.left[row];
+            float* outR = rowBuffers.right[row];
+            const bool mono = outR == nullptr || outR == outL;
+
+            if (slot >= 0)
+            {
+                if (outL == nullptr)
+                    continue;
+                const auto& group = scratch.groups[slot / groupSize];
+                if (mono)
+                {
+                    MonoSink sink { outL + c0, v.panLeft, v.panRight };
+                    outputFromGroup (group, slot % groupSize, sink);
+                }
+                else
+                {
+                    StereoSink sink { outL + c0, outR + c0, v.panLeft, v.panRight };
+                    outputFromGroup (group, slot % groupSize, sink);
+                }
+                continue;
+            }
+
+            const float amp0 = rowGain[row].load (std::memory_order_relaxed) * v.gain * outputScale;
+            if (outL == nullptr)
+            {
+                SilentSink sink;
+                runVoice (v, amp0, c0, c1, sink);
+            }
+            else if (mono)
+            {
+                MonoSink sink { outL + c0, v.panLeft, v.panRight };
+                runVoice (v, amp0, c0, c1, sink);
+            }
+            else
+            {
+                StereoSink sink { outL + c0, outR + c0, v.panLeft, v.panRight };
+                runVoice (v, amp0, c0, c1, sink);
+            }
+        }
     }
 
     for (auto& v : voices)

@@ -6,6 +6,7 @@
 #include "engine/SamplerVoice.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // A row sample that left the engine, kept alive until the audio thread can no longer hold it.
@@ -25,12 +26,15 @@ struct RowBuffers
 
 void clearRowBuffers (RowBuffers& buffers) noexcept;
 
+struct SamplerRenderScratch;
+
 class SamplerEngine
 {
 public:
     static constexpr int numVoices = 48;
 
     SamplerEngine();
+    ~SamplerEngine();
 
     // Message thread.
     void setRowSample (int row, SampleDataPtr sample);
@@ -61,4 +65,6 @@ public:
     // Odd while the audio thread is inside a block, even between blocks; its release at the
     // end of a block orders every read of a retired sample before the sample is released.
     std::atomic<uint64_t> audioPhase { 0 };
+    // Working memory of render(), made with the engine.
+    std::unique_ptr<SamplerRenderScratch> renderScratch;
 };

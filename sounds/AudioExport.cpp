@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -25,6 +27,36 @@ double renderRateOf (double rate) noexcept
 double renderTempoOf (double bpm) noexcept
 {
     return bpm > 0.0 && std::isfinite (bpm) ? bpm : 130.0;
+}
+
+// dst[i] = softClip (src[i] * gain) for i in from..end-1; four at a time where none of the
+// four needs clipping, which is nearly always.
+void volumeAndClip (const float* src, float* dst, int from, int end, float gain) noexcept
+{
+    typedef float Lanes __attribute__ ((vector_size (16)));
+    typedef int32_t IntLanes __attribute__ ((vector_size (16)));
+    const Lanes limit = { 0.8f, 0.8f, 0.8f, 0.8f };
+    const IntLanes magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    int i = from;
+    for (; i + 4 <= end; i += 4)
+    {
+        Lanes x;
+        std::memcpy (&x, src + i, sizeof (x));
+        x = x * gain;
+        const Lanes magnitude = (Lanes) ((IntLanes) x & magnitudeBits); // |x|, as std::abs
+        const IntLanes inside = magnitude <= limit;
+        if ((inside[0] & inside[1] & inside[2] & inside[3]) != 0)
+        {
+            std::memcpy (dst + i, &x, sizeof (x));
+        }
+        else
+        {
+            for (int k = 0; k < 4; ++k)
+                dst[i + k] = pn::softClip (x[k]);
+        }
+    }
+    for (; i < end; ++i)
+        dst[i] = pn::softClip (src[i] * gain);
 }
 
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
@@ -181,9 +213,50 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     }
 
     // The loop renders twice, so that tails of hits near its end ring into its start; the second
-    // pass is the result.
-    juce::AudioBuffer<float> work (2, total);
-    work.clear();
+    // pass is the result. Voices only ever add into the block being rendered, so each block is
+    // finished when its render returns. The blocks are rendered into segments, and each full
+    // segment is finished at once.
+    const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
+    DrumBus bus;
+    if (withBus)
+    {
+        bus.prepare (renderRate);
+        const float lowCut = busLowCutValue != nullptr ? busLowCutValue->load() : 0.0f;
+        bus.lowCutHz = lowCut < 1.0f ? 0.0f : lowCut;
+        bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
+        bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
+    }
+    const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
+    out.setSize (2, numFrames);
+    float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+
+    constexpr int segmentBlocks = 64;
+    constexpr int segmentLength = segmentBlocks * renderBlock;
+    std::vector<float> segmentMemory ((size_t) (2 * segmentLength));
+    float* segmentLeft = segmentMemory.data();
+    float* segmentRight = segmentLeft + segmentLength;
+
+    // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
+    // from one segment to the next), then, in the second pass, the volume and clip into the output.
+    auto finishSegment = [&] (int start, int end) {
+        if (withBus)
+            bus.process (segmentLeft, segmentRight, end - start);
+        const int from = std::max (start, numFrames);
+        const float* work[2] = { segmentLeft, segmentRight };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* src = work[ch] - start;
+            float* dst = outChannels[ch] - numFrames;
+            if (fullMix)
+                volumeAndClip (src, dst, from, end, gain);
+            else
+                for (int i = from; i < end; ++i)
+                    dst[i] = src[i] * gain;
+        }
+    };
+    int segmentStart = 0;
+
+    RowBuffers buffers;
 
     auto position = [&] (int cycle, double time) {
         return (int64_t) std::llround (((double) cycle * loopBeats + time) * samplesPerBeat);
@@ -194,7 +267,6 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     jassert (std::is_sorted (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.time < b.time; }));
     size_t nextEvent[2] = { 0, 0 };
     size_t nextChoke[2] = { 0, 0 };
-    RowBuffers buffers;
 
     for (int s = 0; s < total; s += renderBlock)
     {
@@ -233,33 +305,22 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             }
         }
 
+        float* left = segmentLeft + (s - segmentStart);
+        float* right = segmentRight + (s - segmentStart);
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
         for (int r = 0; r < pn::numRows; ++r)
         {
-            buffers.left[(size_t) r] = work.getWritePointer (0) + s;
-            buffers.right[(size_t) r] = work.getWritePointer (1) + s;
+            buffers.left[(size_t) r] = left;
+            buffers.right[(size_t) r] = right;
         }
         engine->render (buffers, n);
-    }
 
-    if (fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone))
-    {
-        DrumBus bus;
-        bus.prepare (renderRate);
-        const float lowCut = busLowCutValue != nullptr ? busLowCutValue->load() : 0.0f;
-        bus.lowCutHz = lowCut < 1.0f ? 0.0f : lowCut;
-        bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
-        bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
-        bus.process (work.getWritePointer (0), work.getWritePointer (1), total);
-    }
-
-    out.setSize (2, numFrames);
-    const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float* src = work.getReadPointer (ch, numFrames);
-        float* dst = out.getWritePointer (ch);
-        for (int i = 0; i < numFrames; ++i)
-            dst[i] = fullMix ? pn::softClip (src[i] * gain) : src[i] * gain;
+        if (s + n - segmentStart == segmentLength || s + n == total)
+        {
+            finishSegment (segmentStart, s + n);
+            segmentStart = s + n;
+        }
     }
 }
 

@@ -47,7 +47,11 @@ void setUpGeneratedGroove (PindrelProcessor& p)
     p.setParameterPlain ("bus_glue", 60.0f);
     p.setParameterPlain ("bus_drive", 30.0f);
     p.currentBpm.store (130.0);
-    p.generate();
+    // Fixed seeds, so that every run measures the same groove.
+    for (int r = 0; r < pn::numRows; ++r)
+        p.rowSeeds[(size_t) r] = 0x9e3779b9u * (uint32_t) (r + 1) + 12345u;
+    p.fillSeed = p.varySeed = 0;
+    p.regenerate();
     const int sources[] = { 0, 1, 4, 6 };
     for (int t = 0; t < 4; ++t)
     {
@@ -85,10 +89,11 @@ static void BM_RenderOfflineLoopMix (benchmark::State& state)
         p.renderOffline (out, -1, rate);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
-    // Seconds of loop rendered per second of time: 200 means 0.5 % of real time.
+    // Seconds of loop rendered per second of wall-clock time (the render finishes the mix on a
+    // second thread): 200 means 0.5 % of real time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // All twelve stems of the same groove, one render each.
 static void BM_RenderOfflineTwelveStems (benchmark::State& state)
@@ -107,4 +112,4 @@ static void BM_RenderOfflineTwelveStems (benchmark::State& state)
     // Loop seconds of all twelve stems per second of time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -142,3 +142,38 @@ static void BM_SamplerRenderGroove12Rows (benchmark::State& state)
     reportRealTime (state);
 }
 BENCHMARK (BM_SamplerRenderGroove12Rows);
+
+// Voices with a filter stage and drive, the sampler's costliest path per voice: argument =
+// number of such voices sounding (one per row), each with a 12 dB low cut and drive.
+static void BM_SamplerRenderFilteredVoices (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    SamplerEngine engine;
+    engine.setSampleRate (rate);
+    const auto sample = noiseSample (20.0);
+    const int count = (int) state.range (0);
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        engine.setRowSample (r, sample);
+        auto& p = engine.rowParams[(size_t) r];
+        p.lowCutHz = state.range (1) & 1 ? 200.0f : 20.0f;
+        p.drive = state.range (1) & 2 ? 0.2f : 0.0f;
+    }
+    engine.takeStopFlags();
+    MainOutput out;
+    auto fill = [&] {
+        for (int r = 0; r < count; ++r)
+            if (activeVoices (engine, r) == 0)
+                engine.startVoice (r, 0.8f, 0, 0.0f, -1);
+    };
+    fill();
+    for (auto _ : state)
+    {
+        out.clear();
+        engine.render (out.buffers, blockSize);
+        benchmark::DoNotOptimize (out.left.data());
+        fill();
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize * count);
+}
+BENCHMARK (BM_SamplerRenderFilteredVoices)->Args ({ 4, 1 })->Args ({ 4, 2 })->Args ({ 4, 3 })->Args ({ 4, 0 })->Args ({ 1, 3 })->Args ({ 8, 3 });
