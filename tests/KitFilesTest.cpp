@@ -6,6 +6,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "tests/MathFingerprint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -141,6 +143,8 @@ TEST (KitFiles, FolderHoldsOnlyTheFortyKitSounds)
 //   ninja -C build pindrel_kitgen && build/tools/pindrel_kitgen_artefacts/Release/pindrel_kitgen resources/kits
 TEST (KitFiles, GeneratorReproducesTheCommittedFilesByteForByte)
 {
+    if (! testing_helpers::mathLibraryMatchesPins())
+        GTEST_SKIP() << "this machine's maths library differs from the one the kits were written with";
     for (int kit = 0; kit < kitgen::numKits; ++kit)
     {
         for (int drum = 0; drum < kitgen::numDrums; ++drum)

@@ -8,6 +8,8 @@
 #include "sounds/BuiltInKits.h"
 #include "tests/AudioTestHelpers.h"
 
+#include "tests/MathFingerprint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -269,7 +271,8 @@ TEST (RenderRegression, OfflineRender)
         if (c.bus)
             withBus (p);
         const auto h = offlineHash (p, c.row);
-        EXPECT_EQ (h, c.expected) << c.name << ": " << hex (h);
+        if (testing_helpers::mathLibraryMatchesPins())
+            EXPECT_EQ (h, c.expected) << c.name << ": " << hex (h);
     }
 }
 
@@ -299,7 +302,8 @@ TEST (RenderRegression, LiveProcessBlock)
             withBus (p);
         int most = 0;
         const auto h = liveHash (p, c.blockSize, c.split, &most);
-        EXPECT_EQ (h, c.expected) << c.name << ": " << hex (h);
+        if (testing_helpers::mathLibraryMatchesPins())
+            EXPECT_EQ (h, c.expected) << c.name << ": " << hex (h);
         if (c.setUp == crowdedGroove)
         {
             EXPECT_EQ (most, SamplerEngine::numVoices) << "the pool must fill for stealing to happen";
@@ -373,7 +377,8 @@ TEST (RenderRegression, SamplerOutputs)
         h.add (own.data() + 1000, sizeof (float) * (size_t) n);
         h.add (mono.data(), sizeof (float) * (size_t) n);
     }
-    EXPECT_EQ (h.value, 0xce0669d7868b3255ull) << hex (h.value);
+    if (testing_helpers::mathLibraryMatchesPins())
+        EXPECT_EQ (h.value, 0xce0669d7868b3255ull) << hex (h.value);
 }
 
 namespace

@@ -10,6 +10,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace testing_helpers
 {
+
 // Delivers pending messages (async calls) for up to the given time.
 inline void pumpMessages (int milliseconds = 50)
 {
