@@ -1,4 +1,5 @@
 #include "engine/GrooveExtraction.h"
+#include "engine/FileChecks.h"
 
 #include "engine/PindrelProcessor.h"
 
@@ -299,13 +300,6 @@ constexpr double minLoopRate = 8000.0;
 constexpr double maxLoopRate = 384000.0;
 constexpr double maxLoopSeconds = 40.0;
 constexpr int readChunkFrames = 65536;
-
-// Only regular files are opened: a FIFO or device would block or never end.
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
 } // namespace
 
 juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
@@ -313,7 +307,7 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
     const juce::String unreadable = "Pindrel can't read " + file.getFileName() + ". Use a WAV, AIFF or FLAC loop.";
 
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (isRegularFile (file))
+    if (pn::isRegularFile (file))
         reader.reset (formatManager.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
         || ! (reader->sampleRate >= minLoopRate && reader->sampleRate <= maxLoopRate))

@@ -1,4 +1,5 @@
 #include "engine/PindrelProcessor.h"
+#include "engine/FileChecks.h"
 #include "sounds/BuiltInKits.h"
 
 #include <sys/stat.h>
@@ -33,12 +34,6 @@ constexpr double minFileRate = 8000.0;
 constexpr double maxFileRate = 384000.0;
 constexpr double maxFileSeconds = 20.0;
 
-// Only regular files are opened: a FIFO or device would block or never end.
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
 } // namespace
 
 RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
@@ -77,7 +72,7 @@ RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
 
 bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
 {
-    if (row < 0 || row >= pn::numRows || ! isRegularFile (file))
+    if (row < 0 || row >= pn::numRows || ! pn::isRegularFile (file))
         return false;
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));

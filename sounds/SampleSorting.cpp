@@ -1,4 +1,5 @@
 #include "sounds/SampleSorting.h"
+#include "engine/FileChecks.h"
 
 #include "engine/PindrelProcessor.h"
 
@@ -90,12 +91,6 @@ std::set<FolderId> homeAndAbove()
     return ids;
 }
 
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
 constexpr int maxCollectedFiles = 500;
 // A dropped folder is walked at most this deep and over at most this many entries in all, so that
 // dropping a home folder or a whole disk cannot stall the window.
@@ -145,7 +140,7 @@ struct FolderWalk
                 if (depth < maxFolderDepth && ! walk (child, depth + 1))
                     return false;
             }
-            else if (isAudioFile (child) && isRegularFile (child))
+            else if (isAudioFile (child) && pn::isRegularFile (child))
             {
                 out->push_back ({ child, root });
                 if ((int) out->size() > maxCollectedFiles)

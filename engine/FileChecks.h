@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/stat.h>
+
+namespace pn
+{
+// Whether the path names a regular file. Sample and loop readers open only those: a FIFO or a
+// device named like an audio file would block the reader or never end.
+inline bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+} // namespace pn
