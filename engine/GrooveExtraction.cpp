@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <sys/stat.h>
 
 double weightedMedian (std::vector<std::pair<double, double>> pairs)
 {

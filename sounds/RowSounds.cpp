@@ -2,7 +2,6 @@
 #include "engine/FileChecks.h"
 #include "sounds/BuiltInKits.h"
 
-#include <sys/stat.h>
 
 namespace
 {
