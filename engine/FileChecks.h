@@ -13,4 +13,11 @@ inline bool isRegularFile (const juce::File& file)
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
+
+// The entry name inside folder. File::getChildFile reads a name starting with '~' as a path from the
+// home folder; "./" keeps such a name (a user's "~chill" preset) inside folder.
+inline juce::File childOf (const juce::File& folder, const juce::String& name)
+{
+    return folder.getChildFile ("./" + name);
+}
 } // namespace pn

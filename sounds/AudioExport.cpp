@@ -1,5 +1,6 @@
 #include "sounds/AudioExport.h"
 
+#include "engine/FileChecks.h"
 #include "engine/OutputStage.h"
 #include "engine/PindrelProcessor.h"
 #include "sounds/PrivateFolder.h"
@@ -142,7 +143,7 @@ juce::File makeFreshFolder (const juce::File& parent, const juce::String& name)
     if (parent == juce::File() || ! pn::isPlainFileName (name))
         return {};
 
-    const auto child = parent.getChildFile (name);
+    const auto child = pn::childOf (parent, name);
     if (child.exists() || child.isSymbolicLink())
         child.deleteRecursively (false);
     if (child.isSymbolicLink() || ! child.createDirectory().wasOk() || ! child.isDirectory())
@@ -470,7 +471,7 @@ juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
         for (const auto& path : files)
         {
             const juce::File source (path);
-            if (! source.copyFileTo (target.getChildFile (source.getFileName())))
+            if (! source.copyFileTo (pn::childOf (target, source.getFileName())))
                 return {};
         }
     }

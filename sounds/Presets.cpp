@@ -1,6 +1,7 @@
 #include "sounds/Presets.h"
 #include "sounds/PluginState.h"
 
+#include "engine/FileChecks.h"
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInFeels.h"
 
@@ -93,7 +94,7 @@ File realPath (const File& file)
         std::free (real);
     }
     for (const auto& part : missing)
-        resolved = resolved.getChildFile (part);
+        resolved = pn::childOf (resolved, part);
     return resolved;
 }
 
@@ -167,7 +168,7 @@ int movePresetTree (const File& source, const File& target, int depth)
     {
         if (file.isDirectory() || ! isPresetFileName (file.getFileName()))
             continue;
-        const auto destination = target.getChildFile (file.getFileName());
+        const auto destination = pn::childOf (target, file.getFileName());
         if (! destination.exists() && ! destination.isSymbolicLink() && file.moveFileTo (destination))
             ++moved;
     }
@@ -179,7 +180,7 @@ int movePresetTree (const File& source, const File& target, int depth)
         if (! sub.isDirectory() || sub.isSymbolicLink())
             continue;
         // Presets go only where the target tree itself is, never through a link out of it.
-        const auto targetSub = target.getChildFile (sub.getFileName());
+        const auto targetSub = pn::childOf (target, sub.getFileName());
         if (targetSub.isSymbolicLink())
             continue;
         moved += movePresetTree (sub, targetSub, depth + 1);
@@ -199,13 +200,14 @@ bool staysInside (const File& file, const File& realFolder)
 String findPresetFile (const File& folder, const String& name)
 {
     const auto fileName = name + presetExtension;
-    if (File::createLegalFileName (fileName) != fileName || name.containsOnly ("."))
+    // Any name a file in the folder can have: loaded presets take their name from the file.
+    if (name.containsChar ('/') || name.containsOnly ("."))
         return {};
     if (! folder.isDirectory())
         return {};
 
     const auto realFolder = realPath (folder);
-    const auto candidate = folder.getChildFile (fileName);
+    const auto candidate = pn::childOf (folder, fileName);
     if (candidate.existsAsFile() && staysInside (candidate, realFolder))
         return candidate.getFullPathName();
 
@@ -381,7 +383,7 @@ String createPresetFolder (const String& name, const File& parent)
     if (cleanName.isEmpty())
         return "Type a name for the folder";
 
-    const auto folder = (parent == File() ? presetsFolder() : parent).getChildFile (cleanName);
+    const auto folder = pn::childOf (parent == File() ? presetsFolder() : parent, cleanName);
     if (folder.isDirectory())
         return {};
     if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
@@ -419,7 +421,7 @@ String PindrelProcessor::savePreset (const String& name, const File& folder)
 
     const auto keptName = presetName;
     const auto keptFile = presetFile;
-    const auto file = dir.getChildFile (cleanName + presetExtension);
+    const auto file = pn::childOf (dir, cleanName + presetExtension);
     presetName = cleanName;
     presetFile = file.getFullPathName();
 
@@ -538,7 +540,7 @@ String PindrelProcessor::keepAsPreset (String* failureMessage)
     for (int n = 1; n <= 999 && name.isEmpty(); ++n)
     {
         const auto candidate = base + " " + String (n).paddedLeft ('0', 2);
-        if (! folder.getChildFile (candidate + presetExtension).exists())
+        if (! pn::childOf (folder, candidate + presetExtension).exists())
             name = candidate;
     }
     // Every number taken: refuse rather than replace the last one.

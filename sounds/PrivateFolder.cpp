@@ -1,5 +1,7 @@
 #include "sounds/PrivateFolder.h"
 
+#include "engine/FileChecks.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +47,7 @@ juce::File privateTempSubfolder (const juce::String& name)
     if (base == juce::File())
         return {};
 
-    const auto folder = base.getChildFile (name);
+    const auto folder = pn::childOf (base, name);
     if (folder.isSymbolicLink() || ! folder.createDirectory().wasOk() || ! folder.isDirectory())
         return {};
     return folder;

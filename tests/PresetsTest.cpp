@@ -145,6 +145,13 @@ TEST_F (PresetFiles, NameRules)
     }
     EXPECT_EQ (p.presetName, "x");
 
+    // A name starting with '~' is a name like any other, not a path from the home folder.
+    EXPECT_EQ (p.savePreset ("~chill", {}), String());
+    EXPECT_TRUE (folder.getChildFile ("./~chill.pindrel").existsAsFile());
+    EXPECT_EQ (p.presetFile, folder.getFullPathName() + "/~chill.pindrel");
+    EXPECT_EQ (createPresetFolder ("~x"), String());
+    EXPECT_TRUE (folder.getChildFile ("./~x").isDirectory());
+
     EXPECT_EQ (createPresetFolder (" Dark/Side "), String());
     EXPECT_TRUE (folder.getChildFile ("DarkSide").isDirectory());
     EXPECT_EQ (createPresetFolder ("DarkSide"), String()); // existing folder
@@ -352,6 +359,11 @@ TEST_F (PresetFiles, CurrentPresetFileSearchesOnceAndStaysInside)
     EXPECT_EQ (p.currentPresetFile(), String());
     EXPECT_EQ (countPresets (folder), 3); // Found, Later and the link file itself
 
+    // A file made outside the program may hold characters a saved name loses.
+    const auto outsider = touch (folder.getChildFile ("A/Dub, Rolling #2.pindrel"));
+    p.presetName = "Dub, Rolling #2";
+    EXPECT_EQ (p.currentPresetFile(), outsider.getFullPathName());
+
     // Names that are no file name of the folder find nothing.
     for (const String name : { "../Outside/Far", "A/B/Found" })
     {
@@ -369,10 +381,12 @@ TEST_F (PresetFiles, MovesPresetsAndTheirFolders)
     touch (folder.getChildFile ("Drums/Dark/.Three.pindrel"));
     touch (folder.getChildFile ("Keep/notes.txt"));
     touch (target.getChildFile ("Clash.pindrel"), "theirs");
-    ASSERT_EQ (countPresets (folder), 4);
+    touch (folder.getChildFile ("Drums/./~Tilde.pindrel"));
+    ASSERT_EQ (countPresets (folder), 5);
 
-    EXPECT_EQ (movePresets (folder, target), 3);
+    EXPECT_EQ (movePresets (folder, target), 4);
     EXPECT_EQ (countPresets (folder), 1);
+    EXPECT_TRUE (target.getChildFile ("Drums/./~Tilde.pindrel").existsAsFile());
     EXPECT_EQ (folder.getChildFile ("Clash.pindrel").loadFileAsString(), "mine");
     EXPECT_EQ (target.getChildFile ("Clash.pindrel").loadFileAsString(), "theirs");
     EXPECT_TRUE (target.getChildFile ("Drums/Dark/.Three.pindrel").existsAsFile());
