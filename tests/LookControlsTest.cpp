@@ -118,9 +118,9 @@ TEST (LookControls, FalsePropertiesActAsAbsent)
     plain.setSize (80, 28);
     marked.setSize (80, 28);
 
-    for (const auto* key : { LookProperty::lcdkey, LookProperty::ledstrip, LookProperty::chevron, LookProperty::left })
+    for (const auto* key : { LookProperty::lcdkey, LookProperty::ledstrip, LookProperty::chevron, LookProperty::left,
+                             LookProperty::icon, LookProperty::lead, LookProperty::ledLevel, LookProperty::fontSize })
         marked.getProperties().set (key, false);
-    marked.getProperties().set (LookProperty::icon, "");
 
     const auto a = snapshot (lnf, plain), b = snapshot (lnf, marked);
     EXPECT_TRUE (looktest::identical (a, b));

@@ -33,14 +33,22 @@ namespace
         return (bool) c.getProperties()[key];
     }
 
+    // A property set to false counts as absent, also where a text or a number is read.
+    bool isFalse (const juce::var& value)
+    {
+        return value.isBool() && ! (bool) value;
+    }
+
     juce::String text (const juce::Component& c, const juce::Identifier& key)
     {
-        return c.getProperties()[key].toString();
+        const auto& value = c.getProperties()[key];
+        return value.isBool() ? juce::String() : value.toString();
     }
 
     bool has (const juce::Component& c, const juce::Identifier& key)
     {
-        return c.getProperties().contains (key);
+        const auto* value = c.getProperties().getVarPointer (key);
+        return value != nullptr && ! isFalse (*value);
     }
 
     Colour litReplacement (Colour c)

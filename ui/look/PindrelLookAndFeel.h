@@ -61,6 +61,9 @@ public:
                            float sliderPos, float startAngle, float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
+    int getAlertWindowButtonHeight() override { return 30; }
+    int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override { return 6; }
+
 private:
     FontBankHolder fontBank;
 
