@@ -2,6 +2,8 @@
 #include "engine/FileChecks.h"
 #include "sounds/BuiltInKits.h"
 
+#include <cmath>
+
 
 namespace
 {
@@ -69,6 +71,22 @@ RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
     return p;
 }
 
+namespace
+{
+// A float file may hold NaN, infinities or absurd levels; once in a filter's state they would
+// silence the bus for good. Non-finite values become 0 and levels stay within 60 dB over full scale.
+void removeUnplayableValues (juce::AudioBuffer<float>& audio)
+{
+    constexpr float limit = 1000.0f;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* data = audio.getWritePointer (ch);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-limit, limit, data[i]) : 0.0f;
+    }
+}
+} // namespace
+
 bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
 {
     if (row < 0 || row >= pn::numRows || ! pn::isRegularFile (file))
@@ -89,6 +107,7 @@ bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
             return false;
         if (reader->numChannels == 1)
             sample->audio.copyFrom (1, 0, sample->audio, 0, 0, frames);
+        removeUnplayableValues (sample->audio);
         sample->sourceRate = reader->sampleRate;
         sample->name = file.getFileNameWithoutExtension();
         sample->source = file.getFullPathName();

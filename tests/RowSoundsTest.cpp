@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 #include <thread>
 
 #include <fcntl.h>
@@ -355,4 +356,34 @@ TEST (RowSounds, BuiltInSoundsAndKitSwitch)
     p.useBuiltInSound (2);
     EXPECT_EQ (p.sampler.getRowSample (2), builtInKitSample (0, 2));
     p.useBuiltInSound (12); // ignored
+}
+
+TEST (RowSounds, LoaderCleansValuesAFloatFileCanHold)
+{
+    const auto file = testFolder().getChildFile ("broken-float.wav");
+    file.deleteFile();
+    {
+        juce::AudioBuffer<float> audio (1, 8);
+        const float values[] = { 0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 1.0e9f, -1.0e9f, 2.0f, -0.25f };
+        for (int i = 0; i < 8; ++i)
+            audio.setSample (0, i, values[i]);
+        juce::WavAudioFormat wav;
+        auto* stream = file.createOutputStream().release();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, 48000, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, 8);
+    }
+
+    PindrelProcessor p;
+    ASSERT_TRUE (p.loadRowSample (3, file));
+    const auto s = p.sampler.getRowSample (3);
+    const float expected[] = { 0.5f, 0.0f, 0.0f, 0.0f, 1000.0f, -1000.0f, 2.0f, -0.25f };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ (s->audio.getSample (ch, i), expected[i]) << ch << " " << i;
+            EXPECT_EQ (s->reversed.getSample (ch, 7 - i), expected[i]) << ch << " " << i;
+        }
 }
