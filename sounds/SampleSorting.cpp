@@ -216,6 +216,17 @@ KitLoadResult PindrelProcessor::loadKitFromFiles (const juce::StringArray& paths
         if (wildcard.startsWith ("*."))
             walk.extensions.addIfNotAlreadyThere (wildcard.substring (1).toLowerCase());
 
+    juce::Array<juce::File> droppedFolders;
+    for (const auto& path : paths)
+        if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
+            droppedFolders.add (juce::File (path));
+    // A dropped folder inside another dropped folder is walked with it, so the order of the drop
+    // does not decide which folder's name sorts its files.
+    const auto insideAnotherDrop = [&] (const juce::File& folder) {
+        return std::any_of (droppedFolders.begin(), droppedFolders.end(),
+                            [&] (const juce::File& other) { return folder.isAChildOf (other); });
+    };
+
     std::vector<Candidate> files;
     walk.out = &files;
     for (const auto& path : paths)
@@ -225,6 +236,8 @@ KitLoadResult PindrelProcessor::loadKitFromFiles (const juce::StringArray& paths
         const juce::File f (path);
         if (f.isDirectory())
         {
+            if (insideAnotherDrop (f))
+                continue;
             walk.root = f;
             walk.walk (f, 0);
         }

@@ -146,6 +146,23 @@ TEST (SampleSorting, DroppedFolderOfMixedNames)
     EXPECT_TRUE (p.sampler.getRowSample (6)->source.startsWith ("builtin:"));
 }
 
+TEST (SampleSorting, FolderDroppedWithItsOwnSubfolder)
+{
+    const auto kicks = freshFolder ("Kicks");
+    const auto hard = kicks.getChildFile ("Hard");
+    sampleAt (hard.getChildFile ("01.wav"));
+
+    // The outer folder's name sorts the file whichever way round the two were dropped.
+    for (const auto& order : { juce::StringArray { kicks.getFullPathName(), hard.getFullPathName() },
+                               juce::StringArray { hard.getFullPathName(), kicks.getFullPathName() } })
+    {
+        PindrelProcessor p;
+        const auto result = p.loadKitFromFiles (order);
+        EXPECT_EQ (result.loaded, juce::StringArray ({ "Kick: 01" })) << order.joinIntoString (" | ");
+        EXPECT_TRUE (result.unrecognised.isEmpty());
+    }
+}
+
 TEST (SampleSorting, FilesDroppedDirectly)
 {
     const auto dir = freshFolder ("direct");
