@@ -132,14 +132,17 @@ std::vector<RowParameterSpec> rowParameterSpecs()
                        [] (const String& t) {
                            if (pn::isWord (t, "off"))
                                return 20.0f;
-                           return std::max (pn::parseHertz (t), 22.0f);
+                           return pn::parseHertz (t);
                        } });
     specs.push_back ({ "highcut", " High Cut", false, makeCentredRange (200.0f, 20000.0f, 1.0f, 2000.0f), 20000.0f, "",
                        [] (float v, int n) { return clip (v >= 19900.0f ? String ("Off") : formatHertz (v), n); },
                        [] (const String& t) {
                            if (pn::isWord (t, "off"))
                                return 20000.0f;
-                           return std::min (pn::parseHertz (t), 19899.0f);
+                           // "19.9 kHz" stands for every value up to 19899 Hz, which still filters; a
+                           // plain number (20000 to switch the filter off) is taken as typed.
+                           const float hz = pn::parseHertz (t);
+                           return pn::lower (t).containsChar ('k') && hz < 20000.0f ? std::min (hz, 19899.0f) : hz;
                        } });
     specs.push_back ({ "drive", " Drive", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
     specs.push_back ({ "pan", " Pan", false, plain (-100.0f, 100.0f, 1.0f), 0.0f, "",
@@ -262,7 +265,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 return clip (v < 1.0f ? String ("Off") : String (juce::roundToInt (v)) + " Hz", n);
             })
             .withValueFromStringFunction ([] (const String& t) {
-                return pn::isWord (t, "off") ? 0.0f : std::max (pn::parseHertz (t), 1.0f);
+                return pn::isWord (t, "off") ? 0.0f : pn::parseHertz (t);
             })));
     layout.add (makePercentParameter ("bus_glue", "Bus Glue", 0.0f));
     layout.add (makePercentParameter ("bus_drive", "Bus Drive", 0.0f));

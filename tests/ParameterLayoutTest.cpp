@@ -116,6 +116,9 @@ TEST (ParameterLayout, ValueTexts)
         { "snare_pan", "R100", 100 },       { "snare_pan", "C", 0 },          { "perc_toneq", "Q 1.50", 1.5f },
         { "rim_swing", "Main", 0 },         { "perc_tonegain", "Off", 0 },    { "bus_lowcut", "Off", 0 },
         { "kick_glide", "Off", 0 },         { "kick_tune", "+1.0 st", 1 },    { "kick_decay", "300", 300 },
+        // The ends of a filter's range, typed as numbers, switch it off.
+        { "kick_highcut", "20000", 20000 }, { "kick_highcut", "20 kHz", 20000 }, { "kick_highcut", "19.9 kHz", 19899 },
+        { "kick_lowcut", "20", 20 },        { "bus_lowcut", "0", 0 },         { "bus_lowcut", "1 Hz", 1 },
     };
     for (const auto& c : back)
     {
