@@ -5,6 +5,11 @@
 
 namespace
 {
+// Beyond these a host's transport is broken: one block would span thousands of loop cycles, or a
+// cycle number would not fit its integer.
+constexpr double maxHostTempo = 1000.0;
+constexpr double maxHostPosition = 1.0e12;
+
 // Raw MIDI bytes are read directly so that nothing is copied or allocated per event.
 struct RawMidi
 {
@@ -148,6 +153,7 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     double bpm = tempoValue != nullptr ? tempoValue->load() : 130.0;
     bool tempoKnown = false;
     bool hostIsPlaying = false;
+    bool positionUsable = true;
     double ppq = 0.0;
     if (auto* head = getPlayHead())
     {
@@ -155,7 +161,9 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         {
             if (const auto hostBpm = position->getBpm())
             {
-                bpm = *hostBpm;
+                // A broken transport's tempo counts as 0: nothing is scheduled. A NaN kept here
+                // would also re-render the groove on every timer tick.
+                bpm = std::isfinite (*hostBpm) && *hostBpm <= maxHostTempo ? *hostBpm : 0.0;
                 tempoKnown = true;
             }
             if (position->getIsPlaying())
@@ -163,6 +171,7 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
                 {
                     hostIsPlaying = true;
                     ppq = *hostPpq;
+                    positionUsable = std::abs (ppq) < maxHostPosition;
                 }
         }
     }
@@ -203,7 +212,7 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     playing.store (blockPlays);
 
     // Scheduling.
-    if (blockPlays && bpm > 0.0)
+    if (blockPlays && bpm > 0.0 && positionUsable)
     {
         const double spb = 60.0 * sampleRate / bpm;
         const double end = ppq + n / spb;

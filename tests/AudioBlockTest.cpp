@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace audio_test;
 
 TEST (AudioBlock, DrumNoteOffsAtTheExactSampleForAnyBlockSize)
@@ -341,4 +343,33 @@ TEST (AudioBlock, EmptyBlockWhilePlaying)
     EXPECT_EQ (p.currentSlot.load(), 0);
     EXPECT_EQ (p.pendingSlot.load(), 2);
     EXPECT_GE (p.playheadBeats.load(), 0.0);
+}
+
+// A broken transport schedules nothing, quickly, and leaves no unusable tempo behind.
+TEST (AudioBlock, BrokenTransportSchedulesNothing)
+{
+    PindrelProcessor p;
+    FakeHost host (p, 48000.0, 512);
+    std::vector<PlaybackEvent> events;
+    for (int i = 0; i < 16; ++i)
+        events.push_back (drumEvent (i * 0.25, 0, 1.0f));
+    publishEvents (p, 0, events, 4.0);
+
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { double bpm, ppq; };
+    for (const auto& c : { Case { 1.0e8, 0.0 }, Case { inf, 0.0 }, Case { nan, 0.0 }, Case { -inf, 0.0 },
+                           Case { 120.0, 1.0e300 }, Case { 120.0, nan }, Case { 120.0, -inf } })
+    {
+        host.head.playing = true;
+        host.head.bpm = c.bpm;
+        host.head.ppq = c.ppq;
+        std::vector<Note> notes;
+        host.renderBlock (notes);
+        EXPECT_TRUE (notes.empty()) << c.bpm << " " << c.ppq;
+        EXPECT_TRUE (std::isfinite (p.currentBpm.load())) << c.bpm;
+    }
+
+    host.head.bpm = 120.0;
+    host.head.ppq = 0.0;
+    EXPECT_FALSE (host.runUntilBeat (1.0).empty());
 }
