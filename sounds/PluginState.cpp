@@ -46,6 +46,67 @@ bool pn::isValidUtf8 (const void* data, size_t numBytes)
                                                   (int) std::min (numBytes, (size_t) std::numeric_limits<int>::max()));
 }
 
+bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
+{
+    if (text == nullptr)
+        return true;
+    const auto at = [&] (size_t i) { return i < numBytes ? text[i] : '\0'; };
+    int depth = 0;
+    size_t i = 0;
+    while (at (i) != '\0')
+    {
+        if (at (i++) != '<')
+            continue;
+        const char first = at (i);
+        const auto skipPast = [&] (const char* end) {
+            const auto length = std::strlen (end);
+            while (at (i) != '\0' && std::strncmp (text + i, end, std::min (length, numBytes - i)) != 0)
+                ++i;
+            i += length;
+        };
+        const auto startsWith = [&] (const char* head) {
+            return numBytes - i >= std::strlen (head) && std::strncmp (text + i, head, std::strlen (head)) == 0;
+        };
+        if (startsWith ("!--"))
+        {
+            skipPast ("-->");
+            continue;
+        }
+        if (startsWith ("![CDATA["))
+        {
+            skipPast ("]]>");
+            continue;
+        }
+        if (first == '!')
+            return false; // a DTD: never written, and its entities are the parser's to expand
+        if (first == '?')
+        {
+            skipPast ("?>");
+            continue;
+        }
+        if (first == '/')
+        {
+            depth = std::max (0, depth - 1);
+            continue;
+        }
+        // An opening tag ends at the first '>' outside a quoted value; "/>" closes it at once.
+        char quote = '\0', previous = '\0';
+        for (char c; (c = at (i)) != '\0'; ++i)
+        {
+            if (quote != '\0')
+                quote = c == quote ? '\0' : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+            previous = c;
+        }
+        if (previous != '/' && ++depth > maxDepth)
+            return false;
+    }
+    return true;
+}
+
 double pn::finiteOr (const juce::var& value, double defaultValue)
 {
     if (value.isVoid())
@@ -471,7 +532,9 @@ void PindrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     const auto* bytes = static_cast<const char*> (data);
     const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (textLength <= 0 || ! pn::isValidUtf8 (bytes + 8, (size_t) std::min (textLength, sizeInBytes - 8)))
+    const auto available = (size_t) std::min (textLength, sizeInBytes - 8);
+    if (textLength <= 0 || ! pn::isValidUtf8 (bytes + 8, available)
+        || ! pn::xmlNestingWithin (bytes + 8, available, pn::maxStateXmlDepth))
         return;
 
     const juce::MessageManagerLock messageLock;

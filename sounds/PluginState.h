@@ -31,4 +31,10 @@ double finiteOr (const juce::var& value, double defaultValue);
 // Whether bytes from outside (a state blob, a file) are well-formed UTF-8 up to their end or
 // first zero byte. The framework's strings assume it: a malformed sequence reads past the text.
 bool isValidUtf8 (const void* data, size_t numBytes);
+
+// Whether XML text from outside is one the parser can take without running out of stack: its
+// elements nest at most maxDepth deep and it holds no DTD. The framework's parser recurses once
+// per level, so a deep nest would crash it.
+bool xmlNestingWithin (const char* text, size_t numBytes, int maxDepth);
+constexpr int maxStateXmlDepth = 32;
 } // namespace pn

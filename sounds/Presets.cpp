@@ -240,6 +240,9 @@ juce::ValueTree readPresetTree (const File& file)
         if (*p == '<' && ++markup > maxPresetMarkup)
             return {};
 
+    if (! pn::xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), pn::maxStateXmlDepth))
+        return {};
+
     const auto xml = juce::parseXML (text);
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }

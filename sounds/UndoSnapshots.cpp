@@ -1,4 +1,5 @@
 #include "engine/PindrelProcessor.h"
+#include "sounds/PluginState.h"
 
 #include <cmath>
 
@@ -118,8 +119,9 @@ void PindrelProcessor::restoreSnapshot (const juce::String& snapshot)
     const auto focusLocks = focusLockSnapshot;
     const auto userLocks = savedLocks;
 
-    if (const auto xml = juce::parseXML (snapshot))
-        readState (juce::ValueTree::fromXml (*xml), false);
+    if (pn::xmlNestingWithin (snapshot.toRawUTF8(), snapshot.getNumBytesAsUTF8(), pn::maxStateXmlDepth))
+        if (const auto xml = juce::parseXML (snapshot))
+            readState (juce::ValueTree::fromXml (*xml), false);
 
     rowFocused = focused;
     focusLockSnapshot = focusLocks;

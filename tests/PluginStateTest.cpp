@@ -338,6 +338,48 @@ TEST (PluginState, BadBlobsChangeNothing)
     }
 }
 
+// The parser recurses once per nesting level: a deep nest is refused before it can run out of stack.
+TEST (PluginState, DeepNestingIsRefused)
+{
+    PindrelProcessor p;
+    p.timerCallback();
+    const auto saved = extendedText (p);
+    juce::MemoryBlock good;
+    p.getStateInformation (good);
+    const juce::String goodText = juce::String::fromUTF8 ((const char*) good.getData() + 8,
+                                                          (int) juce::ByteOrder::littleEndianInt ((const char*) good.getData() + 4));
+    ASSERT_TRUE (pn::xmlNestingWithin (goodText.toRawUTF8(), goodText.getNumBytesAsUTF8(), pn::maxStateXmlDepth));
+
+    p.pattern.steps[0][0].velocity = 5;
+    const auto before = extendedText (p);
+    const auto blob = [] (const juce::String& text) {
+        juce::MemoryBlock b;
+        b.append ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getNumBytesAsUTF8() + 1);
+        b.append (&length, 4);
+        b.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+        return b;
+    };
+    const auto nest = [] (const juce::String& open, const juce::String& close, int n) {
+        return "<Pindrel>" + juce::String::repeatedString (open, n) + juce::String::repeatedString (close, n) + "</Pindrel>";
+    };
+    // Quotes, comments, CDATA and stray closing tags cannot hide the depth.
+    for (const auto& text : { nest ("<a>", "</a>", 100000), nest ("<a b=\"/>\">", "</a>", 100000),
+                              nest ("<a><!-- </a></a> -->", "</a>", 100000), nest ("<a><![CDATA[</a>]]>", "</a>", 100000),
+                              juce::String ("<!DOCTYPE x [<!ENTITY e \"e\">]><Pindrel/>") })
+    {
+        const auto b = blob (text);
+        p.setStateInformation (b.getData(), (int) b.getSize());
+        EXPECT_EQ (extendedText (p), before) << text.substring (0, 40);
+        p.restoreSnapshot (text);
+        EXPECT_EQ (extendedText (p), before) << text.substring (0, 40);
+    }
+
+    // A saved state still loads.
+    p.setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_EQ (extendedText (p), saved);
+}
+
 // A state whose text is not well-formed UTF-8 is refused before any string is made of it.
 TEST (PluginState, MalformedUtf8IsRefused)
 {
