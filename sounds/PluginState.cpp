@@ -128,6 +128,11 @@ int64_t readInteger (const ValueTree& tree, const juce::Identifier& id, int64_t 
     return isFinite (d) ? (int64_t) juce::jlimit (-1.0e12, 1.0e12, d) : defaultValue;
 }
 
+bool isExactlyOne (const juce::var& v)
+{
+    return v.isString() ? v.toString() == "1" : ! v.isVoid() && (double) v == 1.0;
+}
+
 int readInt (const ValueTree& tree, const juce::Identifier& id, int defaultValue, int low, int high)
 {
     return (int) juce::jlimit ((int64_t) low, (int64_t) high, readInteger (tree, id, defaultValue));
@@ -430,7 +435,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             const auto kindBefore = pattern.kind[jj];
             pattern.steps[jj].fill (Step {});
             pattern.inUse[jj] = trackRow ? readBool (lane, "active", false) : true;
-            pattern.kind[jj] = (uint8_t) (trackRow && readInteger (lane, "kind", 0) == 1 ? 1 : 0);
+            pattern.kind[jj] = (uint8_t) (trackRow && isExactlyOne (lane["kind"]) ? 1 : 0);
             pattern.division[jj] = (uint8_t) readInt (lane, "div", 1, 0, 3);
             rowNames[jj] = trackRow ? lane.getProperty ("name", String()).toString() : String();
             rowSolo[jj] = readBool (lane, "solo", false);
@@ -501,8 +506,9 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             rowFocused.fill (false);
             modelSlot = readInt (data, "slot", 0, 0, pn::numSlots - 1);
             slots[(size_t) modelSlot].used = false;
-            currentSlot.store (modelSlot);
+            // The queue is emptied first, so the audio thread cannot switch to a slot queued before.
             pendingSlot.store (-1);
+            currentSlot.store (modelSlot);
             songChain = chainFromStateText (data.getProperty ("chain", String()).toString());
             songMode.store (readBool (data, "song", false) && ! songChain.empty());
             if (! songMode.load())

@@ -152,6 +152,8 @@ TEST (PluginState, ValuesAreMadeFiniteAndLegal)
         { "ghosts", 40.0, 2, [] (PindrelProcessor& q) { return q.rowGhostAmounts[2].load() == 0.0f; } },
         { "kind", 1, 3, [] (PindrelProcessor& q) { return q.pattern.kind[3] == 0; } },
         { "kind", 2, 9, [] (PindrelProcessor& q) { return q.pattern.kind[9] == 0; } },
+        { "kind", "1.5", 9, [] (PindrelProcessor& q) { return q.pattern.kind[9] == 0; } },
+        { "kind", "1", 9, [] (PindrelProcessor& q) { return q.pattern.kind[9] == 1; } },
         { "active", 0, 2, [] (PindrelProcessor& q) { return q.pattern.inUse[2]; } },
         { "name", "Mine", 2, [] (PindrelProcessor& q) { return q.rowNames[2].isEmpty(); } },
         { "note", 30, 0, [] (PindrelProcessor& q) { return q.manualRoot[0] == 11; } },
