@@ -342,8 +342,8 @@ struct GroupSink
 
     void put4 (int j, Lanes y0, Lanes y1, Lanes e, Lanes a) noexcept
     {
-        const Lanes low = __builtin_shuffle (y0, y1, IntLanes { 0, 4, 1, 5 });
-        const Lanes high = __builtin_shuffle (y0, y1, IntLanes { 2, 6, 3, 7 });
+        const Lanes low = __builtin_shufflevector (y0, y1, 0, 4, 1, 5);
+        const Lanes high = __builtin_shufflevector (y0, y1, 2, 6, 3, 7);
         float* p = y + j * 4;
         std::memcpy (p, &low, 2 * sizeof (float));
         std::memcpy (p + 4, reinterpret_cast<const float*> (&low) + 2, 2 * sizeof (float));
@@ -840,16 +840,16 @@ void outputFromGroup (const VoiceGroup& group, int s, Sink& sink) noexcept
         Lanes t0, t1;
         if (lane == 0)
         {
-            t0 = __builtin_shuffle (r0, r1, IntLanes { 0, 4, 1, 5 });
-            t1 = __builtin_shuffle (r2, r3, IntLanes { 0, 4, 1, 5 });
+            t0 = __builtin_shufflevector (r0, r1, 0, 4, 1, 5);
+            t1 = __builtin_shufflevector (r2, r3, 0, 4, 1, 5);
         }
         else
         {
-            t0 = __builtin_shuffle (r0, r1, IntLanes { 2, 6, 3, 7 });
-            t1 = __builtin_shuffle (r2, r3, IntLanes { 2, 6, 3, 7 });
+            t0 = __builtin_shufflevector (r0, r1, 2, 6, 3, 7);
+            t1 = __builtin_shufflevector (r2, r3, 2, 6, 3, 7);
         }
-        const Lanes y0 = __builtin_shuffle (t0, t1, IntLanes { 0, 1, 4, 5 });
-        const Lanes y1 = __builtin_shuffle (t0, t1, IntLanes { 2, 3, 6, 7 });
+        const Lanes y0 = __builtin_shufflevector (t0, t1, 0, 1, 4, 5);
+        const Lanes y1 = __builtin_shufflevector (t0, t1, 2, 3, 6, 7);
         sink.put4 (j, y0, y1, loadLanes (env + j), loadLanes (amp + j));
     }
     for (; j < to; ++j)
