@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,14 @@ inline bool isRegularFile (const juce::File& file)
 {
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+// Whether a reader's frames are ones the framework's readers can walk: a header claiming 0-bit
+// samples divides by a zero frame size, and frames wider than the readers' work buffer are read
+// 0 at a time for ever.
+inline bool isDecodableFrame (const juce::AudioFormatReader& reader)
+{
+    return reader.numChannels >= 1 && reader.numChannels <= 64 && reader.bitsPerSample >= 8 && reader.bitsPerSample <= 32;
 }
 
 // The entry name inside folder. File::getChildFile reads a name starting with '~' as a path from the

@@ -309,6 +309,7 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
     if (pn::isRegularFile (file))
         reader.reset (formatManager.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
+        || ! pn::isDecodableFrame (*reader)
         || ! (reader->sampleRate >= minLoopRate && reader->sampleRate <= maxLoopRate))
         return unreadable;
 
@@ -329,6 +330,7 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
         for (int pos = 0; pos < length; pos += chunk.getNumSamples())
         {
             const int num = std::min (chunk.getNumSamples(), length - pos);
+            chunk.clear(); // a reader that cannot decode its format's sample width writes nothing
             if (! reader->read (&chunk, 0, num, pos, true, true))
                 return unreadable;
             for (int ch = 0; ch < mixed; ++ch)
@@ -336,7 +338,7 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
                 const float* in = chunk.getReadPointer (ch);
                 float* out = mono.data() + pos;
                 for (int i = 0; i < num; ++i)
-                    out[i] += in[i] * gain;
+                    out[i] += std::isfinite (in[i]) ? in[i] * gain : 0.0f;
             }
         }
         const double bpm = currentBpm.load();

@@ -94,6 +94,7 @@ bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
+        || ! pn::isDecodableFrame (*reader)
         || ! (reader->sampleRate >= minFileRate && reader->sampleRate <= maxFileRate))
         return false;
 
@@ -103,6 +104,7 @@ bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
     {
         auto sample = makeSampleData();
         sample->audio.setSize (2, frames);
+        sample->audio.clear(); // a reader that cannot decode its format's sample width writes nothing
         if (! reader->read (&sample->audio, 0, frames, 0, true, true))
             return false;
         if (reader->numChannels == 1)

@@ -245,6 +245,24 @@ TEST (GrooveExtraction, LoadGrooveFromLoopStoresTheGroove)
     EXPECT_EQ (changes, 1);
     EXPECT_TRUE (p.playbackDirty.load());
 
+    // One NaN in a float file is read as silence, not carried through the band filters.
+    auto broken = loop;
+    broken[broken.size() / 3] = std::numeric_limits<float>::quiet_NaN();
+    const auto nanFile = loopFolder().getChildFile ("Broken Loop.wav");
+    {
+        nanFile.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (nanFile.createOutputStream().release(), spec.rate, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        const float* channels[] = { broken.data() };
+        ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, (int) broken.size()));
+    }
+    const auto clean = p.grooveReference;
+    EXPECT_EQ (p.loadGrooveFromLoop (nanFile), "");
+    EXPECT_EQ (p.grooveReference.onsetCount, clean.onsetCount);
+    EXPECT_NEAR (p.grooveReference.swing, clean.swing, 0.005);
+    EXPECT_EQ (changes, 2);
+
     // A loop without off-16ths copies its groove but leaves the swing parameter alone.
     spec.offBeats = false;
     const auto eighths = loopFolder().getChildFile ("Eighths.wav");
@@ -254,7 +272,7 @@ TEST (GrooveExtraction, LoadGrooveFromLoopStoresTheGroove)
     EXPECT_FALSE (p.grooveReference.hasSwing);
     EXPECT_EQ (p.grooveReferenceName, "Eighths");
     EXPECT_EQ (p.getParameterValue ("swing"), 55.0f);
-    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (changes, 3);
 }
 
 TEST (GrooveExtraction, LoadGrooveFromLoopRefusals)
@@ -297,6 +315,8 @@ TEST (GrooveExtraction, LoadGrooveFromLoopRefusals)
     };
     for (const auto& c : cases)
         EXPECT_EQ (p.loadGrooveFromLoop (c.file), c.message);
+    for (const auto& f : writeUnwalkableFiles (dir))
+        EXPECT_EQ (p.loadGrooveFromLoop (f), "Pindrel can't read " + f.getFileName() + ". Use a WAV, AIFF or FLAC loop.");
 
     EXPECT_EQ (changes, 0);
     EXPECT_FALSE (p.grooveReference.valid);

@@ -1,3 +1,4 @@
+#include "AnalysisFixtures.h"
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInKits.h"
 
@@ -360,6 +361,19 @@ TEST (RowSounds, BuiltInSoundsAndKitSwitch)
 
 TEST (RowSounds, LoaderCleansValuesAFloatFileCanHold)
 {
+    {
+        PindrelProcessor p;
+        const auto before = p.sampler.getRowSample (2);
+        for (const auto& f : analysis_fixtures::writeUnwalkableFiles (testFolder()))
+        {
+            EXPECT_FALSE (p.loadRowSample (2, f)) << f.getFileName();
+            EXPECT_EQ (p.sampler.getRowSample (2), before);
+        }
+        // A width the reader cannot decode loads as silence, not as whatever the memory held.
+        ASSERT_TRUE (p.loadRowSample (2, analysis_fixtures::writeSilent12BitWav (testFolder().getChildFile ("twelve.wav"))));
+        EXPECT_EQ (p.sampler.getRowSample (2)->audio.getMagnitude (0, p.sampler.getRowSample (2)->audio.getNumSamples()), 0.0f);
+    }
+
     const auto file = testFolder().getChildFile ("broken-float.wav");
     file.deleteFile();
     {
