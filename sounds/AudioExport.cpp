@@ -471,7 +471,8 @@ juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
         for (const auto& path : files)
         {
             const juce::File source (path);
-            if (! source.copyFileTo (pn::childOf (target, source.getFileName())))
+            const auto copy = pn::childOf (target, source.getFileName());
+            if (! source.copyFileTo (copy) || copy.getSize() != source.getSize())
                 return {};
         }
     }
