@@ -177,7 +177,7 @@ void rowStepsFromText (const String& text, RowSteps& steps)
         return;
 
     juce::StringArray words;
-    words.addTokens (text, " ", "");
+    words.addTokens (text.substring (0, 1 << 16), " ", "");
     for (int i = 0; i < std::min (words.size(), pn::maxSteps); ++i)
     {
         juce::StringArray fields;
@@ -212,6 +212,8 @@ String grooveToText (const GrooveReference& g)
 
 GrooveReference grooveFromText (const String& text)
 {
+    if (text.getNumBytesAsUTF8() > 4096)
+        return {};
     juce::StringArray sections;
     sections.addTokens (text, "|", "");
     if (sections.size() != 3)
@@ -257,7 +259,7 @@ std::vector<SongChainEntry> chainFromStateText (const String& text)
 {
     std::vector<SongChainEntry> chain;
     juce::StringArray words;
-    words.addTokens (text, " ", "");
+    words.addTokens (text.substring (0, 4096), " ", "");
     for (const auto& word : words)
     {
         if (word.isEmpty())
