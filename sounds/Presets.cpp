@@ -151,25 +151,27 @@ bool walkTree (const File& folder, int depth, int& entriesLeft, OnFile&& onFile)
     return true;
 }
 
-int movePresetTree (const File& source, const File& target, int depth)
+// Moves the presets of source's tree into the same places under target. A target sub-folder is
+// made only when a preset goes into it, and a source sub-folder is removed only when this move
+// emptied it: an old presets folder may be any folder (the home folder), whose own empty folders
+// are not the move's to copy or delete. The walk is bounded like the search.
+int movePresetTree (const File& source, const File& target, int depth, int& entriesLeft)
 {
-    if (! source.isDirectory() || target == File())
-        return 0;
-    // Real paths: a target that reaches into the source through a link would never end.
-    const auto realSource = realPath (source);
-    if (isSameOrInside (realPath (target), realSource))
-        return 0;
-    if (! target.createDirectory().wasOk() || ! target.isDirectory())
+    const auto children = childrenOf (source);
+    entriesLeft -= children.size();
+    if (entriesLeft < 0)
         return 0;
 
-    const auto children = childrenOf (source);
     int moved = 0;
     for (const auto& file : children)
     {
         if (file.isDirectory() || ! isPresetFileName (file.getFileName()))
             continue;
         const auto destination = pn::childOf (target, file.getFileName());
-        if (! destination.exists() && ! destination.isSymbolicLink() && file.moveFileTo (destination))
+        if (destination.exists() || destination.isSymbolicLink())
+            continue;
+        if (target.createDirectory().wasOk() && target.isDirectory() && ! target.isSymbolicLink()
+            && file.moveFileTo (destination))
             ++moved;
     }
 
@@ -183,9 +185,12 @@ int movePresetTree (const File& source, const File& target, int depth)
         const auto targetSub = pn::childOf (target, sub.getFileName());
         if (targetSub.isSymbolicLink())
             continue;
-        moved += movePresetTree (sub, targetSub, depth + 1);
-        if (sub.getNumberOfChildFiles (File::findFilesAndDirectories) == 0)
+        const int movedHere = movePresetTree (sub, targetSub, depth + 1, entriesLeft);
+        moved += movedHere;
+        if (movedHere > 0 && sub.getNumberOfChildFiles (File::findFilesAndDirectories) == 0)
             sub.deleteFile();
+        if (entriesLeft < 0)
+            break;
     }
     return moved;
 }
@@ -327,8 +332,13 @@ String setPresetsFolder (const File& folder)
     if (written)
     {
         juce::TemporaryFile temporary (setting, juce::TemporaryFile::useHiddenFile);
-        written = temporary.getFile().replaceWithText (folder.getFullPathName(), false, false, nullptr)
-                  && temporary.overwriteTargetFileWithTemporary();
+        {
+            juce::FileOutputStream out (temporary.getFile());
+            written = out.openedOk() && out.writeText (folder.getFullPathName(), false, false, nullptr);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+        written = written && temporary.overwriteTargetFileWithTemporary();
     }
     if (! written)
         return "Couldn't save the setting in " + setting.getFullPathName();
@@ -351,7 +361,15 @@ int countPresets (const File& folder)
 
 int movePresets (const File& source, const File& target)
 {
-    return movePresetTree (source, target, 0);
+    if (! source.isDirectory() || target == File())
+        return 0;
+    // Real paths: a target that reaches into the source through a link would never end.
+    if (isSameOrInside (realPath (target), realPath (source)))
+        return 0;
+    if (! target.createDirectory().wasOk() || ! target.isDirectory())
+        return 0;
+    int entriesLeft = maxTreeEntries;
+    return movePresetTree (source, target, 0, entriesLeft);
 }
 
 juce::Array<File> listPresets (const File& folder)

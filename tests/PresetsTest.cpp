@@ -380,6 +380,7 @@ TEST_F (PresetFiles, MovesPresetsAndTheirFolders)
     touch (folder.getChildFile ("Drums/Two.pindrel"));
     touch (folder.getChildFile ("Drums/Dark/.Three.pindrel"));
     touch (folder.getChildFile ("Keep/notes.txt"));
+    folder.getChildFile ("Project/Stems").createDirectory();
     touch (target.getChildFile ("Clash.pindrel"), "theirs");
     touch (folder.getChildFile ("Drums/./~Tilde.pindrel"));
     ASSERT_EQ (countPresets (folder), 5);
@@ -392,6 +393,10 @@ TEST_F (PresetFiles, MovesPresetsAndTheirFolders)
     EXPECT_TRUE (target.getChildFile ("Drums/Dark/.Three.pindrel").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("Drums").exists()); // emptied sub-folders go
     EXPECT_TRUE (folder.getChildFile ("Keep/notes.txt").existsAsFile());
+    // Folders that held no preset are neither copied nor removed: the old folder may be any folder.
+    EXPECT_TRUE (folder.getChildFile ("Project/Stems").isDirectory());
+    EXPECT_FALSE (target.getChildFile ("Project").exists());
+    EXPECT_FALSE (target.getChildFile ("Keep").exists());
 
     // No move into the source itself, also not through a link.
     touch (folder.getChildFile ("Sub/Four.pindrel"));
