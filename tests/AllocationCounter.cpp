@@ -3,6 +3,22 @@
 #include <cstdlib>
 #include <new>
 
+// The framework's heap blocks (MIDI buffers, arrays, audio buffers) call malloc and free directly,
+// so outside sanitizer builds (whose runtimes own malloc) the C allocation functions are counted
+// too, wrapped around glibc's own; operator new and delete then count through them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define PN_COUNT_C_HEAP 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define PN_COUNT_C_HEAP 0
+ #endif
+#endif
+#if ! defined(PN_COUNT_C_HEAP) && defined(__GLIBC__)
+ #define PN_COUNT_C_HEAP 1
+#elif ! defined(PN_COUNT_C_HEAP)
+ #define PN_COUNT_C_HEAP 0
+#endif
+
 namespace
 {
 // Plain thread-locals of trivial types: reading them never allocates.
@@ -10,17 +26,27 @@ thread_local bool armed = false;
 thread_local std::size_t allocations = 0;
 thread_local std::size_t releases = 0;
 
+inline void countAllocation (bool fromNew) noexcept
+{
+    if (armed && fromNew != (PN_COUNT_C_HEAP != 0))
+        ++allocations;
+}
+
+inline void countRelease (void* p, bool fromDelete) noexcept
+{
+    if (armed && p != nullptr && fromDelete != (PN_COUNT_C_HEAP != 0))
+        ++releases;
+}
+
 void release (void* p) noexcept
 {
-    if (armed && p != nullptr)
-        ++releases;
+    countRelease (p, true);
     std::free (p);
 }
 
 void* allocate (std::size_t size)
 {
-    if (armed)
-        ++allocations;
+    countAllocation (true);
     if (size == 0)
         size = 1;
     for (;;)
@@ -36,8 +62,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::size_t alignment)
 {
-    if (armed)
-        ++allocations;
+    countAllocation (true);
     if (size == 0)
         size = 1;
     alignment = alignment < sizeof (void*) ? sizeof (void*) : alignment;
@@ -65,6 +90,65 @@ void* allocateAlignedNoThrow (std::size_t size, std::size_t alignment) noexcept
     catch (...) { return nullptr; }
 }
 } // namespace
+
+#if PN_COUNT_C_HEAP
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+
+void* malloc (std::size_t size)
+{
+    countAllocation (false);
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    countAllocation (false);
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    countAllocation (false);
+    return __libc_realloc (p, size);
+}
+
+void free (void* p)
+{
+    countRelease (p, false);
+    __libc_free (p);
+}
+
+int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+{
+    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return 22; // EINVAL
+    countAllocation (false);
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    countAllocation (false);
+    return __libc_memalign (alignment, size);
+}
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    countAllocation (false);
+    return __libc_memalign (alignment, size);
+}
+}
+#endif
 
 namespace pn::test
 {

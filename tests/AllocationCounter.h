@@ -4,9 +4,9 @@
 
 namespace pn::test
 {
-// Counts heap allocations (operator new) and releases (operator delete) made on the
-// current thread while armed. The counting operators replace the global ones for the whole test binary;
-// unarmed threads pay one thread-local test per allocation.
+// Counts heap allocations (operator new, and malloc and its kin outside sanitizer builds) and
+// releases made on the current thread while armed. The counting functions replace the global ones
+// for the whole test binary; unarmed threads pay one thread-local test per allocation.
 class AllocationCounter
 {
 public:

@@ -106,6 +106,24 @@ TEST (RealTime, ProcessBlockNeverAllocatesWhileTheModelChanges)
     EXPECT_EQ (frees, 0u);
 }
 
+// The counter must see the framework's own heap blocks, which use malloc rather than new.
+TEST (RealTime, CounterSeesFrameworkHeapBlocks)
+{
+   #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime owns malloc";
+   #else
+    juce::MidiBuffer midi;
+    juce::Array<int> numbers;
+    pn::test::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
+        numbers.add (i);
+    }
+    EXPECT_GT (counter.count(), 0u);
+   #endif
+}
+
 TEST (RealTime, SplitOutputsWithADisabledBusFallBackToMain)
 {
     auto render = [] (bool split, float driveAmount, int row) {
