@@ -60,6 +60,15 @@ void PindrelProcessor::prepareToPlay (double rate, int)
             off.samplesLeft = 0;
 }
 
+// Bypassed by the host: silence, and the notes sent so far end now instead of hanging on the
+// MIDI output until the bypass ends. Incoming MIDI passes through as the framework's default does.
+void PindrelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    sampler.stopAllVoices();
+    flushPendingNoteOffs (midi, 0);
+}
+
 void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;

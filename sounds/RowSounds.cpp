@@ -44,9 +44,11 @@ RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
         return p;
 
     const auto& values = rowParameterValues[(size_t) row];
+    // A host can automate a parameter to NaN; the framework's clamps let it through.
     auto read = [&values] (int column, float fallback) {
         const auto* value = values[(size_t) column];
-        return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+        const float v = value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+        return std::isfinite (v) ? v : fallback;
     };
 
     p.tune = read (colTune, p.tune);

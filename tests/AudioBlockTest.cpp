@@ -98,6 +98,17 @@ TEST (AudioBlock, StopAndPrepareSendPendingNoteOffs)
     notes = host.run (512);
     ASSERT_GE (notes.size(), 1u);
     EXPECT_EQ (notes[0].status, 0x89);
+
+    // A host bypass ends the sounding notes in its first block and leaves silence.
+    host.head.ppq = 0.0;
+    host.run (512);
+    juce::MidiBuffer bypassed;
+    p.processBlockBypassed (host.buffer, bypassed);
+    ASSERT_EQ (bypassed.getNumEvents(), 1);
+    const auto off = (*bypassed.begin()).getMessage();
+    EXPECT_TRUE (off.isNoteOff());
+    EXPECT_EQ (off.getNoteNumber(), 36);
+    EXPECT_EQ (host.buffer.getMagnitude (0, host.buffer.getNumSamples()), 0.0f);
 }
 
 TEST (AudioBlock, SlotNotesQueueAndSwitchAtTheBar)

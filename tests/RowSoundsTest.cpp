@@ -120,6 +120,18 @@ TEST (RowSounds, RowSoundParamsFollowTheParameters)
 
     EXPECT_EQ (p.getRowSoundParams (2).tune, 0.0f);
     EXPECT_EQ (p.getRowSoundParams (12).holdMs, 1000.0f);
+
+    // A host automating a value to NaN or infinity gets the defaults, never a NaN sample position.
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        for (const auto& [suffix, column] : columns)
+            p.parameters.getRawParameterValue (PindrelProcessor::getRowParameterId (5, suffix))->store (bad);
+        const auto q = p.getRowSoundParams (5);
+        for (const float v : { q.tune, q.start, q.attackMs, q.holdMs, q.decayMs, q.lowCutHz, q.highCutHz, q.lowCutRes,
+                               q.highCutRes, q.toneFreqHz, q.toneGainDb, q.toneQ, q.drive, q.pan, q.velSens, q.glideMs })
+            EXPECT_TRUE (std::isfinite (v));
+        EXPECT_EQ (q.start, 0.0f);
+    }
 }
 
 TEST (RowSounds, LoaderRefusesBadFilesAndKeepsTheRowSound)
