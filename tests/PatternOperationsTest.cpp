@@ -4,14 +4,6 @@
 
 namespace
 {
-int countHits (const Pattern& p, int row)
-{
-    int hits = 0;
-    for (int j = 0; j < p.getRowLength (row); ++j)
-        hits += p.steps[(size_t) row][(size_t) j].velocity > 0 ? 1 : 0;
-    return hits;
-}
-
 struct CallbackCounter
 {
     explicit CallbackCounter (PindrelProcessor& p) { p.onModelChanged = [this] { ++calls; }; }
@@ -391,8 +383,12 @@ TEST (ProcessorTimer, KnobsGhostsMaskAndSlotFollow)
     EXPECT_EQ (counter.calls, 3);
     EXPECT_EQ (p.rowRegenerateMask.load(), 0);
     for (int r = 0; r < 12; ++r)
+    {
         if (r != 3)
+        {
             EXPECT_EQ (p.pattern.steps[(size_t) r], before.steps[(size_t) r]) << r;
+        }
+    }
 
     // A held row 3 stays unchanged.
     const auto rim = p.pattern.steps[3];

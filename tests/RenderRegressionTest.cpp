@@ -272,7 +272,9 @@ TEST (RenderRegression, OfflineRender)
             withBus (p);
         const auto h = offlineHash (p, c.row);
         if (testing_helpers::mathLibraryMatchesPins())
+        {
             EXPECT_EQ (h, c.expected) << c.name << ": " << hex (h);
+        }
     }
 }
 
@@ -303,7 +305,9 @@ TEST (RenderRegression, LiveProcessBlock)
         int most = 0;
         const auto h = liveHash (p, c.blockSize, c.split, &most);
         if (testing_helpers::mathLibraryMatchesPins())
+        {
             EXPECT_EQ (h, c.expected) << c.name << ": " << hex (h);
+        }
         if (c.setUp == crowdedGroove)
         {
             EXPECT_EQ (most, SamplerEngine::numVoices) << "the pool must fill for stealing to happen";
@@ -378,7 +382,9 @@ TEST (RenderRegression, SamplerOutputs)
         h.add (mono.data(), sizeof (float) * (size_t) n);
     }
     if (testing_helpers::mathLibraryMatchesPins())
+    {
         EXPECT_EQ (h.value, 0xce0669d7868b3255ull) << hex (h.value);
+    }
 }
 
 namespace
