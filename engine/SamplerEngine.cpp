@@ -14,9 +14,6 @@ namespace
 constexpr int maxVoicesPerRow = 4;
 constexpr int fadeLength = 256;
 constexpr float outputScale = 0.6f;
-constexpr int closedHatRow = 4;
-constexpr int openHatRow = 5;
-constexpr double chokeSeconds = 0.035;
 constexpr float slope24FirstStageK = 1.8477458f; // Q 0.5412
 
 // Stage indices into SamplerVoice::filterState.

@@ -32,6 +32,10 @@ class SamplerEngine
 {
 public:
     static constexpr int numVoices = 48;
+    // A closed hat chokes the open hat's voices that have sounded this long.
+    static constexpr int closedHatRow = 4;
+    static constexpr int openHatRow = 5;
+    static constexpr double chokeSeconds = 0.035;
 
     SamplerEngine();
     ~SamplerEngine();

@@ -13,9 +13,9 @@
 namespace
 {
 constexpr int renderBlock = 256;
-constexpr int openHatRow = 5;
-constexpr int closedHatRow = 4;
-constexpr double chokeSeconds = 0.035;
+constexpr int openHatRow = SamplerEngine::openHatRow;
+constexpr int closedHatRow = SamplerEngine::closedHatRow;
+constexpr double chokeSeconds = SamplerEngine::chokeSeconds;
 // Longest loop rendered: far beyond 16 chain entries of 4 bars at any usual tempo, short of
 // buffers that would exhaust memory at a broken host tempo.
 constexpr double maxRenderSeconds = 15.0 * 60.0;

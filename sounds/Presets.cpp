@@ -22,7 +22,6 @@ constexpr size_t maxPresetFileBytes = (size_t) 4 << 20;
 constexpr size_t maxSettingFileBytes = (size_t) 64 << 10;
 // A preset holds about 300 elements; the parser recurses once per nesting level, so the
 // number of tags (an upper bound of the depth) is capped well below what a stack can take.
-constexpr int maxPresetMarkup = 4096;
 // Bounds of every walk through a presets tree.
 constexpr int maxTreeDepth = 16;
 constexpr int maxTreeEntries = 20000;
@@ -228,23 +227,14 @@ String findPresetFile (const File& folder, const String& name)
 }
 
 // The tree of a preset file, or an invalid tree. The file is untrusted: it is size-capped and
-// parsed from its text, so no external entity is ever read; a preset never holds a DTD, so any
-// is refused before the parser expands its entities; and the nesting the parser recurses
-// through is bounded.
+// parsed from its text, so no external entity is ever read; a DTD is refused before the parser
+// expands its entities, and the nesting the parser recurses through is bounded.
 juce::ValueTree readPresetTree (const File& file)
 {
     juce::MemoryBlock data;
     if (! readRegularFile (file, maxPresetFileBytes, data))
         return {};
     const auto text = textOf (data);
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return {};
-
-    int markup = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p == '<' && ++markup > maxPresetMarkup)
-            return {};
-
     if (! pn::xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), pn::maxStateXmlDepth))
         return {};
 

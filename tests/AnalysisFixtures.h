@@ -128,66 +128,47 @@ inline bool writeWav (const juce::File& file, const std::vector<float>& mono, do
     return writeWav (file, std::vector<std::vector<float>> { mono }, rate);
 }
 
-// Files whose headers the framework's readers accept but cannot walk: a 0-bit AIFF (a zero frame
-// size, divided by) and WAVs with frames wider than the readers' work buffer (read 0 frames at a
-// time, for ever). Each name says what it is.
-inline juce::Array<juce::File> writeUnwalkableFiles (const juce::File& dir)
-{
-    juce::Array<juce::File> files;
-    const auto add = [&] (const juce::String& name, const juce::MemoryBlock& bytes) {
-        const auto f = dir.getChildFile (name);
-        f.replaceWithData (bytes.getData(), bytes.getSize());
-        files.add (f);
-    };
-
-    juce::MemoryBlock aiff;
-    aiff.loadFromHexString ("464f524d0000001e41494646434f4d4d000000120002000003e80000400ebb800000000000000000");
-    add ("zero-bit.aif", aiff);
-
-    const auto wav = [] (int channelsField, int bits, int dataBytes) {
-        juce::MemoryOutputStream out;
-        const int blockAlign = (channelsField & 0xffff) * bits / 8;
-        out.write ("RIFF", 4);
-        out.writeInt (36 + dataBytes);
-        out.write ("WAVEfmt ", 8);
-        out.writeInt (16);
-        out.writeShort (1);
-        out.writeShort ((short) channelsField);
-        out.writeInt (48000);
-        out.writeInt (48000 * blockAlign);
-        out.writeShort ((short) blockAlign);
-        out.writeShort ((short) bits);
-        out.write ("data", 4);
-        out.writeInt (dataBytes);
-        for (int i = 0; i < dataBytes; ++i)
-            out.writeByte (0);
-        return out.getMemoryBlock();
-    };
-    add ("2900 channels.wav", wav (2900, 16, 2900 * 2 * 4));
-    add ("channel field 0x8202.wav", wav (0x8202, 16, 4096));
-    return files;
-}
-
-// A silent 12-bit WAV: accepted by the framework's reader, which decodes no sample of it.
-inline juce::File writeSilent12BitWav (const juce::File& file)
+// A PCM WAV of zero bytes with the header fields as given, written without the framework's
+// writer, which would refuse them.
+inline juce::File writeRawPcmWav (const juce::File& file, int channelsField, int bits, int dataBytes)
 {
     juce::MemoryOutputStream out;
-    const int frames = 4800, blockAlign = 3, dataBytes = frames * blockAlign;
+    const int blockAlign = (channelsField & 0xffff) * bits / 8;
     out.write ("RIFF", 4);
     out.writeInt (36 + dataBytes);
     out.write ("WAVEfmt ", 8);
     out.writeInt (16);
     out.writeShort (1);
-    out.writeShort (2);
+    out.writeShort ((short) channelsField);
     out.writeInt (48000);
     out.writeInt (48000 * blockAlign);
     out.writeShort ((short) blockAlign);
-    out.writeShort (12);
+    out.writeShort ((short) bits);
     out.write ("data", 4);
     out.writeInt (dataBytes);
     for (int i = 0; i < dataBytes; ++i)
         out.writeByte (0);
     file.replaceWithData (out.getData(), out.getDataSize());
     return file;
+}
+
+// Files whose headers the framework's readers accept but cannot walk: a 0-bit AIFF (a zero frame
+// size, divided by) and WAVs with frames wider than the readers' work buffer (read 0 frames at a
+// time, for ever). Each name says what it is.
+inline juce::Array<juce::File> writeUnwalkableFiles (const juce::File& dir)
+{
+    juce::MemoryBlock aiff;
+    aiff.loadFromHexString ("464f524d0000001e41494646434f4d4d000000120002000003e80000400ebb800000000000000000");
+    const auto zeroBit = dir.getChildFile ("zero-bit.aif");
+    zeroBit.replaceWithData (aiff.getData(), aiff.getSize());
+
+    return { zeroBit, writeRawPcmWav (dir.getChildFile ("2900 channels.wav"), 2900, 16, 2900 * 2 * 4),
+             writeRawPcmWav (dir.getChildFile ("channel field 0x8202.wav"), 0x8202, 16, 4096) };
+}
+
+// A silent 12-bit WAV: accepted by the framework's reader, which decodes no sample of it.
+inline juce::File writeSilent12BitWav (const juce::File& file)
+{
+    return writeRawPcmWav (file, 2, 12, 4800 * 3);
 }
 } // namespace analysis_fixtures
