@@ -109,21 +109,31 @@ bool PindrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-void PindrelProcessor::postModelChangedAsync()
+void PindrelProcessor::postModelChangedAsync (uint32_t changeMask)
 {
     std::weak_ptr<bool> token = aliveToken;
-    juce::MessageManager::callAsync ([token, this] {
+    juce::MessageManager::callAsync ([token, this, changeMask] {
         if (token.lock() == nullptr)
             return;
-        if (onModelChanged)
-            onModelChanged();
+        notifyModelChanged (changeMask);
     });
 }
 
-void PindrelProcessor::notifyModelChanged()
+void PindrelProcessor::notifyModelChanged (uint32_t changeMask)
 {
     if (onModelChanged)
         onModelChanged();
+    modelListeners.call ([changeMask] (pn::ModelListener& l) { l.modelChanged (changeMask); });
+}
+
+void PindrelProcessor::addModelListener (pn::ModelListener* listener)
+{
+    modelListeners.add (listener);
+}
+
+void PindrelProcessor::removeModelListener (pn::ModelListener* listener)
+{
+    modelListeners.remove (listener);
 }
 
 void PindrelProcessor::syncGeneratorMirrors()

@@ -4,6 +4,7 @@
 #include "engine/FeelRenderer.h"
 #include "engine/GrooveGenerator.h"
 #include "engine/GrooveReference.h"
+#include "engine/ModelChange.h"
 #include "engine/ParameterLayout.h"
 #include "engine/Pattern.h"
 #include "engine/SamplerEngine.h"
@@ -85,9 +86,12 @@ public:
 
     //==============================================================================
     // Lifecycle and change notification
-    void postModelChangedAsync();
+    void postModelChangedAsync (uint32_t changeMask = pn::allChanged);
     void syncGeneratorMirrors();
-    void notifyModelChanged();
+    void notifyModelChanged (uint32_t changeMask = pn::allChanged);
+    // Model listeners are told of changes on the message thread, after onModelChanged.
+    void addModelListener (pn::ModelListener* listener);
+    void removeModelListener (pn::ModelListener* listener);
 
     // Parameters
     static juce::String getRowParameterId (int row, const juce::String& suffix);
@@ -228,6 +232,7 @@ public:
     std::vector<SongChainEntry> songChain;
     int songFillSeed = 1;
     std::function<void()> onModelChanged;
+    juce::ListenerList<pn::ModelListener> modelListeners;
     std::array<PatternSlot, pn::numSlots> slots {};
     std::atomic<int> currentSlot { 0 };
     std::atomic<int> pendingSlot { -1 };
