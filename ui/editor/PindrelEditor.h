@@ -1,20 +1,231 @@
 #pragma once
 
+#include "ui/editor/EditorLayout.h"
+#include "ui/editor/EditorModel.h"
+#include "ui/look/PindrelLookAndFeel.h"
+#include "ui/widgets/ExportTile.h"
+#include "ui/widgets/KnobUnit.h"
+#include "ui/widgets/LaneRow.h"
+#include "ui/widgets/MacroFader.h"
+#include "ui/widgets/PatternDisplay.h"
+#include "ui/widgets/PerfBar.h"
+#include "ui/widgets/RightClickButton.h"
+#include "ui/widgets/SoundView.h"
+#include "ui/widgets/StepGrid.h"
+#include "ui/widgets/VelocityLane.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class PindrelProcessor;
 
-// The instrument's window.
-class PindrelEditor : public juce::AudioProcessorEditor
+// Styles one knob and adds it to the editor: rotary with horizontal and
+// vertical drag, a read-only 54 x 15 text box below, the tooltip on the slider
+// and the caption centred in the label.
+void addKnob (juce::Component& editor, KnobUnit& knob, const juce::String& caption, const juce::String& tooltip);
+
+// A slider attachment for the parameter, or none when the tree has no such
+// parameter. Assigning the result replaces (and deletes) the old attachment.
+std::unique_ptr<juce::SliderParameterAttachment> makeSliderAttachment (juce::AudioProcessorValueTreeState& parameters,
+                                                                       const juce::String& parameterId,
+                                                                       juce::Slider& slider);
+
+// The instrument's window, in the plug-in and the standalone form alike. It
+// builds and lays out every control, binds them to the parameter tree and
+// carries the widgets' wishes to the model through EditorModel. Children's
+// component IDs are their member names ("generateButton", "soundKnobs[3]").
+class PindrelEditor : public juce::AudioProcessorEditor,
+                      public juce::DragAndDropContainer,
+                      public juce::FileDragAndDropTarget,
+                      public juce::TextDragAndDropTarget,
+                      private juce::Timer
 {
 public:
     explicit PindrelEditor (PindrelProcessor& processor);
     ~PindrelEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    //==============================================================================
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void setScaleFactor (float newScale) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void filesDropped (const juce::StringArray&, int, int) override {}
+    bool isInterestedInTextDrag (const juce::String&) override { return false; }
+    void textDropped (const juce::String&, int, int) override {}
+
+    //==============================================================================
+    // Scale and standalone window
+    void applyScale();
+    void applyStandaloneWindowLimits();
+    float getWindowScale() const noexcept { return windowScale; }
+    void setWindowScale (float scale);
+    float getHostScale() const noexcept { return hostScale; }
+
+    // Selected row and its sound strip
+    void selectRow (int row);
+    void updateRowControls();
+    int getSelectedRow() const noexcept { return selectedRow; }
+
+    // Refresh from the model
+    void refresh();
+    void rebuildActiveRows();
+
+    void setTooltipsEnabled (bool enabled);
+    bool isBakeSwingOn() const { return bakeSwingToggle.getToggleState(); }
+
+    EditorModel& getModel() noexcept { return model; }
+    const EditorLayout& getLayout() const noexcept { return layout; }
+
+    //==============================================================================
+    // The standalone window's constrainer: the editor's size limits scaled by
+    // its transform, plus the window's frame. The framework of this version
+    // has no constrainer that allows for a border, so this one reduces the
+    // bounds by the frame, applies the limits and grows them again.
+    class StandaloneWindowLimits : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        StandaloneWindowLimits();
+        PindrelEditor* editor = nullptr;
+
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+    };
 
 private:
-    PindrelProcessor& processor;
+    friend class StandaloneWindowLimits;
+
+    // Construction, by region (EditorConstruction.cpp)
+    void buildHeader();
+    void buildMacroFaders();
+    void buildPerformanceRow();
+    void buildSoundStrip();
+    void buildGridSection();
+    void buildBottomRows();
+    void applyFormDifferences();
+
+    // Handlers (EditorActions.cpp, EditorRows.cpp)
+    void onStyleStep (int delta);
+    void onLengthButton (int index);
+    void onGenerate();
+    void onGenerateRightClick();
+    void onFill();
+    void onFillRightClick();
+    void onVary();
+    void onVaryRightClick();
+    void onPlay();
+    void onUndo();
+    void onRedo();
+    void onSplitOutputs();
+    void onMidiTrigger();
+    void onBus();
+    void onHoverText (const juce::String& text);
+    void placeFillAndVaryButtons();
+    void onLockRow();
+    void onRerollRow();
+    void onResetRowSound();
+    void onSoundPage();
+    void onLevelChanged();
+    void onGhostsChanged();
+    void onRowEdited (int row);
+    void setStatus (const juce::String& text);
+    void refreshLaneRow (int row);
+
+    void timerCallback() override;
+
+    EditorLayoutInputs layoutInputs() const;
+
+    //==============================================================================
+    // Members, in the order they are built.
+    EditorModel model;
+    PindrelLookAndFeel lookAndFeel;
+    bool installedDefaultLookAndFeel = false;
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    PatternDisplay patternDisplay;
+    juce::ComboBox styleSelector, lengthSelector;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> styleAttachment, lengthAttachment;
+    std::array<juce::TextButton, 3> lengthButtons;
+
+    juce::TextButton grooveBackButton, grooveForwardButton, heartButton;
+    RightClickButton generateButton;
+    juce::TextButton playButton, kitButton, helpButton, updateButton;
+
+    int lastSeenUpdateCount = -1;
+    bool manualUpdateCheck = false;
+
+    float hostScale = 1.0f;
+    float windowScale = 1.0f;
+
+    StandaloneWindowLimits standaloneLimits;
+    juce::Component::SafePointer<juce::ResizableWindow> limitedWindow;
+    juce::ComponentBoundsConstrainer* previousConstrainer = nullptr;
+    bool windowPlaced = false;
+
+    juce::Slider tempoSlider;
+    std::unique_ptr<juce::SliderParameterAttachment> tempoAttachment;
+    juce::String lcdKey;
+    int lastGridHash = -2;
+
+    std::array<MacroFader, 7> macroFaders;
+
+    RightClickButton fillButton, varyButton;
+    juce::ToggleButton busButton;
+
+    std::array<KnobUnit, 12> soundKnobs;
+    KnobUnit levelKnob, ghostsKnob;
+
+    juce::Rectangle<int> tabConnectorArea;
+    std::array<juce::Rectangle<int>, 4> knobCaptionAreas;
+
+    juce::TextButton lockButton, rerollButton, sampleButton, reverseButton, resetButton, envButton, filterButton;
+    std::unique_ptr<juce::ButtonParameterAttachment> reverseAttachment;
+    juce::Label rowNameLabel;
+    SoundView soundView;
+
+    int selectedRow = 0;
+    juce::Rectangle<int> soundArea, macroArea, rowHeaderArea, gridArea, footerArea, presetArea, headerStrip;
+
+    juce::Image backgroundImage;
+    juce::String backgroundKey;
+    juce::uint32 fillLitUntil = 0, varyLitUntil = 0;
+    // The bus call-out and its panel are owned here, so that the destructor
+    // can take them down before the look-and-feel and the attachments'
+    // parameters go.
+    std::unique_ptr<juce::Component> busPanel;
+    std::unique_ptr<juce::CallOutBox> busCallOut;
+    int lastPlayheadBeat = -2;
+    std::array<std::unique_ptr<LaneRow>, 12> laneRows;
+
+    StepGrid stepGrid;
+    VelocityLane velocityLane { stepGrid };
+    PerfBar perfBar;
+    juce::uint64 lastLaneHash = 0, lastPerfBarHash = 0;
+
+    std::array<juce::TextButton, 2> barsPageButtons;
+    juce::TextButton addDrumTrackButton;
+    RightClickButton clearButton;
+    juce::TextButton undoButton, redoButton, doubleButton, presetsButton, presetBackButton, presetForwardButton;
+
+    std::array<std::unique_ptr<ExportTile>, 4> exportTiles;
+
+    juce::ToggleButton bakeSwingToggle, tooltipsToggle, splitOutputsToggle, midiTriggerToggle;
+    juce::TextButton exportAllButton;
+
+    juce::Label statusLabel, versionLabel;
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::String statusText;
+    juce::uint32 statusExpiry = 0;
+    bool fileDragActive = false;
+
+    // The last layout applied; the background painting reads its panels.
+    EditorLayout layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PindrelEditor)
 };

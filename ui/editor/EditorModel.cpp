@@ -1,0 +1,192 @@
+#include "ui/editor/EditorModel.h"
+
+#include "engine/PindrelProcessor.h"
+#include "sounds/BuiltInKits.h"
+
+namespace
+{
+bool validRow (int row) noexcept { return row >= 0 && row < pn::numRows; }
+size_t index (int row) noexcept { return (size_t) row; }
+} // namespace
+
+EditorModel::EditorModel (PindrelProcessor& p) : processor (p) {}
+
+juce::AudioProcessor& EditorModel::asAudioProcessor (PindrelProcessor& p) noexcept { return p; }
+
+//==============================================================================
+juce::AudioProcessor& EditorModel::audioProcessor() noexcept { return processor; }
+juce::AudioProcessorValueTreeState& EditorModel::parameters() noexcept { return processor.parameters; }
+juce::AudioProcessor::WrapperType EditorModel::wrapperType() const noexcept { return processor.wrapperType; }
+
+bool EditorModel::isStandalone() const noexcept
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+bool EditorModel::isKnownPluginHost() const noexcept
+{
+    return processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone
+           && processor.wrapperType != juce::AudioProcessor::wrapperType_Undefined;
+}
+
+juce::RangedAudioParameter* EditorModel::findParameter (const juce::String& id) const
+{
+    return processor.parameters.getParameter (id);
+}
+
+juce::String EditorModel::rowParameterId (int row, const juce::String& suffix)
+{
+    return PindrelProcessor::getRowParameterId (validRow (row) ? row : 0, suffix);
+}
+
+//==============================================================================
+void EditorModel::setOnModelChanged (std::function<void()> callback) { processor.onModelChanged = std::move (callback); }
+void EditorModel::addModelListener (pn::ModelListener* listener) { processor.addModelListener (listener); }
+void EditorModel::removeModelListener (pn::ModelListener* listener) { processor.removeModelListener (listener); }
+void EditorModel::notifyModelChanged (uint32_t changeMask) { processor.notifyModelChanged (changeMask); }
+
+//==============================================================================
+const Pattern& EditorModel::pattern() const noexcept { return processor.pattern; }
+Pattern& EditorModel::livePattern() noexcept { return processor.pattern; }
+int EditorModel::bars() const { return processor.pattern.bars; }
+
+bool EditorModel::isRowInUse (int row) const noexcept
+{
+    return validRow (row) && processor.pattern.inUse[index (row)];
+}
+
+int EditorModel::rowKind (int row) const noexcept
+{
+    return validRow (row) ? (int) processor.pattern.kind[index (row)] : 0;
+}
+
+int EditorModel::rowDivision (int row) const noexcept
+{
+    return validRow (row) ? (int) processor.pattern.division[index (row)] : 1;
+}
+
+juce::String EditorModel::rowName (int row) const { return processor.getRowName (row); }
+RowMask EditorModel::lockedRows() const noexcept { return processor.rowLocked; }
+
+bool EditorModel::isRowLocked (int row) const noexcept
+{
+    return validRow (row) && processor.rowLocked[index (row)];
+}
+
+void EditorModel::setRowLocked (int row, bool locked)
+{
+    if (! validRow (row))
+        return;
+    processor.rowLocked[index (row)] = locked;
+    processor.rowHeld[index (row)] = false;
+}
+
+bool EditorModel::isRowMuted (int row) const noexcept { return validRow (row) && processor.rowMuted[index (row)]; }
+bool EditorModel::isRowSolo (int row) const noexcept { return validRow (row) && processor.rowSolo[index (row)]; }
+bool EditorModel::isRowFocused (int row) const noexcept { return validRow (row) && processor.rowFocused[index (row)]; }
+bool EditorModel::isRowSilent (int row) const { return processor.isRowSilent (row); }
+
+bool EditorModel::canAddTrack() const noexcept
+{
+    for (int r = pn::numDrumRows; r < pn::numRows; ++r)
+        if (! processor.pattern.inUse[index (r)])
+            return true;
+    return false;
+}
+
+//==============================================================================
+juce::String EditorModel::rowSampleName (int row) const
+{
+    if (! validRow (row))
+        return {};
+    const auto sample = processor.sampler.getRowSample (row);
+    return sample != nullptr ? sample->name : juce::String();
+}
+
+float EditorModel::rowGain (int row) const noexcept
+{
+    return validRow (row) ? processor.sampler.rowGain[index (row)].load() : 1.0f;
+}
+
+void EditorModel::setRowGain (int row, float gain) noexcept
+{
+    if (validRow (row))
+        processor.sampler.rowGain[index (row)].store (gain);
+}
+
+float EditorModel::ghostAmount (int row) const noexcept
+{
+    return validRow (row) ? processor.rowGhostAmounts[index (row)].load() : 0.0f;
+}
+
+bool EditorModel::setGhostAmount (int row, float amount) noexcept
+{
+    if (! validRow (row))
+        return false;
+    const float v = juce::jlimit (0.0f, 100.0f, amount);
+    if (v == processor.rowGhostAmounts[index (row)].load())
+        return false;
+    processor.rowGhostAmounts[index (row)].store (v);
+    processor.rowRegenerateMask.fetch_or (1 << row);
+    return true;
+}
+
+void EditorModel::audition (int row, int pitch, float velocity) noexcept
+{
+    if (! validRow (row))
+        return;
+    processor.auditionPitch[index (row)].store (pitch);
+    processor.auditionVelocity[index (row)].store (velocity);
+}
+
+void EditorModel::useBuiltInSound (int row) { processor.useBuiltInSound (row); }
+void EditorModel::resetRowParameters (int row) { processor.resetRowParameters (row); }
+int EditorModel::grooveKey() const noexcept { return processor.grooveKey; }
+
+//==============================================================================
+void EditorModel::generate() { processor.generate(); }
+bool EditorModel::fill() { return processor.fill(); }
+bool EditorModel::vary() { return processor.vary(); }
+void EditorModel::stepHistory (int delta) { processor.stepHistory (delta); }
+
+bool EditorModel::canStepHistory (int delta) const noexcept
+{
+    const int target = processor.historyIndex + delta;
+    return target >= 0 && target < (int) processor.history.size();
+}
+
+void EditorModel::undo() { processor.undo(); }
+void EditorModel::redo() { processor.redo(); }
+bool EditorModel::canUndo() const noexcept { return ! processor.undoStack.empty(); }
+bool EditorModel::canRedo() const noexcept { return ! processor.redoStack.empty(); }
+void EditorModel::switchSlot (int slot) { processor.switchSlot (slot); }
+void EditorModel::rebuildPlayback() { processor.rebuildPlayback(); }
+
+void EditorModel::rerollRow (int row)
+{
+    if (row < 0 || row >= pn::numDrumRows)
+        return;
+
+    processor.rowSeeds[index (row)] = randomSeed();
+    const bool wasLocked = processor.rowLocked[index (row)];
+
+    RowMask keep {};
+    keep.fill (true);
+    keep[index (row)] = false;
+    generatePattern (processor.pattern, processor.makeGeneratorSettings(), processor.rowSeeds, keep);
+
+    processor.rowLocked[index (row)] = wasLocked;
+    processor.rowHeld[index (row)] = false;
+    processor.rebuildPlayback();
+    processor.notifyModelChanged (pn::patternChanged | pn::rowsChanged);
+}
+
+//==============================================================================
+double EditorModel::playheadBeats() const noexcept { return processor.playheadBeats.load(); }
+double EditorModel::gridPlayhead() const { return processor.getGridPlayhead(); }
+bool EditorModel::isPreviewPlaying() const noexcept { return processor.previewPlaying.load(); }
+void EditorModel::setPreviewPlaying (bool on) noexcept { processor.previewPlaying.store (on); }
+bool EditorModel::splitOutputs() const noexcept { return processor.splitOutputs.load(); }
+void EditorModel::setSplitOutputs (bool on) noexcept { processor.splitOutputs.store (on); }
+bool EditorModel::midiTrigger() const noexcept { return processor.midiTrigger.load(); }
+void EditorModel::setMidiTrigger (bool on) noexcept { processor.midiTrigger.store (on); }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/GrooveGenerator.h"
+#include "engine/ModelChange.h"
+#include "engine/Pattern.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+class PindrelProcessor;
+
+// The window's narrow face on the processor: the queries and commands the
+// editor calls, the parameter tree for attachments and model listener
+// registration. The only ui/ code that sees the processor's own header; the
+// widgets see neither (they get values through setters and report wishes
+// through callbacks that the editor wires to these commands).
+class EditorModel
+{
+public:
+    explicit EditorModel (PindrelProcessor& processor);
+
+    // The processor as the framework's processor, for the editor's base.
+    static juce::AudioProcessor& asAudioProcessor (PindrelProcessor& processor) noexcept;
+
+    //==============================================================================
+    // Framework side
+    juce::AudioProcessor& audioProcessor() noexcept;
+    juce::AudioProcessorValueTreeState& parameters() noexcept;
+    juce::AudioProcessor::WrapperType wrapperType() const noexcept;
+    bool isStandalone() const noexcept;
+    bool isKnownPluginHost() const noexcept; // any wrapper but standalone and undefined
+
+    // A parameter of the tree, or nullptr.
+    juce::RangedAudioParameter* findParameter (const juce::String& id) const;
+    // The identifier of a row's parameter: row key, "_" and the suffix ("kick" for rows outside 0-11).
+    static juce::String rowParameterId (int row, const juce::String& suffix);
+
+    //==============================================================================
+    // Change notices
+    void setOnModelChanged (std::function<void()> callback);
+    void addModelListener (pn::ModelListener* listener);
+    void removeModelListener (pn::ModelListener* listener);
+    void notifyModelChanged (uint32_t changeMask = pn::allChanged);
+
+    //==============================================================================
+    // Pattern and rows
+    const Pattern& pattern() const noexcept;
+    Pattern& livePattern() noexcept; // widgets' edits land here through the editor
+    int bars() const;
+    bool isRowInUse (int row) const noexcept;
+    int rowKind (int row) const noexcept; // 0 drum, 1 pitched "Bass"; 0 outside 0-11
+    bool isNoteRow (int row) const noexcept { return rowKind (row) == 1; }
+    int rowDivision (int row) const noexcept;
+    juce::String rowName (int row) const;
+    RowMask lockedRows() const noexcept;
+    bool isRowLocked (int row) const noexcept;
+    void setRowLocked (int row, bool locked); // also clears the held flag
+    bool isRowMuted (int row) const noexcept;
+    bool isRowSolo (int row) const noexcept;
+    bool isRowFocused (int row) const noexcept;
+    bool isRowSilent (int row) const;
+    bool canAddTrack() const noexcept;
+
+    // Row sound
+    juce::String rowSampleName (int row) const;
+    float rowGain (int row) const noexcept;
+    void setRowGain (int row, float gain) noexcept;
+    float ghostAmount (int row) const noexcept; // 0 outside 0-11
+    // Stores the amount and asks the processor's timer to regenerate the row; false when unchanged.
+    bool setGhostAmount (int row, float amount) noexcept;
+    void audition (int row, int pitch, float velocity) noexcept;
+    void useBuiltInSound (int row);
+    void resetRowParameters (int row);
+    int grooveKey() const noexcept;
+
+    //==============================================================================
+    // Commands
+    void generate();
+    bool fill();
+    bool vary();
+    void stepHistory (int delta);
+    bool canStepHistory (int delta) const noexcept;
+    void undo();
+    void redo();
+    bool canUndo() const noexcept;
+    bool canRedo() const noexcept;
+    void switchSlot (int slot);
+    void rebuildPlayback();
+    // A new seed for a drum row 0-7 and that row alone rewritten, locked or not.
+    void rerollRow (int row);
+
+    //==============================================================================
+    // Transport and outputs
+    double playheadBeats() const noexcept;
+    double gridPlayhead() const;
+    bool isPreviewPlaying() const noexcept;
+    void setPreviewPlaying (bool on) noexcept;
+    bool splitOutputs() const noexcept;
+    void setSplitOutputs (bool on) noexcept;
+    bool midiTrigger() const noexcept;
+    void setMidiTrigger (bool on) noexcept;
+
+private:
+    PindrelProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorModel)
+};
