@@ -29,8 +29,8 @@ public:
     ~StepGrid() override;
 
     //==============================================================================
-    // Model state, set by the editor. Each setter repaints only when something
-    // drawn changes.
+    // Model state, set by the editor. A setter repaints only when what it holds
+    // changes (the playhead: when a drawn playhead step moves).
 
     // The live pattern: bars, per-row division and kind (1 = pitched), steps.
     void setPattern (const Pattern& pattern);
