@@ -29,8 +29,8 @@ public:
     ~StepGrid() override;
 
     //==============================================================================
-    // Model state, set by the editor. Each setter repaints only when something
-    // drawn changes.
+    // Model state, set by the editor. A setter repaints only when what it holds
+    // changes (the playhead: when a drawn playhead step moves).
 
     // The live pattern: bars, per-row division and kind (1 = pitched), steps.
     void setPattern (const Pattern& pattern);
@@ -92,6 +92,10 @@ public:
     // Velocity of a hit the grid creates on the row.
     static int defaultVelocityForRow (int row) noexcept;
 
+    // A note's name as the bars show it: pitch 0 (MIDI note 60) is "C3";
+    // without the octave just the letter ("C#").
+    static juce::String noteName (int pitch, bool withOctave);
+
     //==============================================================================
     // Geometry in the grid's own pixels (the editor and the velocity lane use it).
     static constexpr int headerHeight = 16;
@@ -114,6 +118,14 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    // The shown row and step under a point of a press or wheel; false outside
+    // the rows, in the header or gap, or beyond the row's length.
+    bool locate (juce::Point<int> pos, int& displayIndex, int& row, int& step) const noexcept;
+
+    // Reports a changed row through the callbacks (nothing when it is unchanged).
+    void commitRow (int row, const RowSteps& before, bool audition, float level, int pitch);
+    void endGesture() noexcept;
+
     Pattern pattern;
     double playheadBeat = -1.0;
     std::array<bool, pn::numRows> silentRows {};

@@ -1,0 +1,135 @@
+// Opens the real editor on a real processor and writes what it shows as a PNG:
+//   pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone]
+//                      [--state file] [--preset file] [--playing]
+// The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "engine/PindrelProcessor.h"
+
+#include <iostream>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+void pump (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+int fail (const juce::String& message)
+{
+    std::cerr << message << std::endl;
+    return 1;
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.isEmpty() || args[0].startsWith ("--"))
+        return fail ("usage: pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone] "
+                     "[--state file] [--preset file] [--playing]");
+
+    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    int width = 1280, height = 800;
+    float scale = 1.0f;
+    auto form = juce::AudioProcessor::wrapperType_VST3;
+    juce::File stateFile, presetFile;
+    bool playing = false;
+
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto next = [&] { return i + 1 < args.size() ? args[++i] : juce::String(); };
+        if (a == "--size")
+        {
+            const auto v = next();
+            width = v.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+            height = v.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+        }
+        else if (a == "--scale")
+            scale = next().getFloatValue();
+        else if (a == "--form")
+            form = next() == "standalone" ? juce::AudioProcessor::wrapperType_Standalone
+                                          : juce::AudioProcessor::wrapperType_VST3;
+        else if (a == "--state")
+            stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (a == "--preset")
+            presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (a == "--playing")
+            playing = true;
+        else
+            return fail ("unknown option " + a);
+    }
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || ! (scale > 0.0f && scale <= 4.0f))
+        return fail ("size or scale out of range");
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (form);
+    auto processor = std::make_unique<PindrelProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    if (stateFile != juce::File())
+    {
+        juce::MemoryBlock blob;
+        if (! stateFile.loadFileAsData (blob))
+            return fail ("cannot read " + stateFile.getFullPathName());
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+    if (presetFile != juce::File())
+    {
+        const auto message = processor->loadPreset (presetFile);
+        if (message.isNotEmpty())
+            return fail (message);
+    }
+
+    const int blockSize = 512;
+    processor->prepareToPlay (48000.0, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    if (editor == nullptr)
+        return fail ("no editor");
+    editor->setSize (width, height);
+    pump (100);
+
+    if (playing)
+    {
+        processor->previewPlaying = true;
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        // A little over one beat at the preview tempo, so the playhead and LEDs show.
+        for (int b = 0; b < 48; ++b)
+        {
+            midi.clear();
+            processor->processBlock (buffer, midi);
+        }
+    }
+    pump (150);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    editor.reset();
+    pump (50);
+
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        return fail ("cannot write " + out.getFullPathName());
+    std::cout << out.getFullPathName() << " " << image.getWidth() << "x" << image.getHeight() << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    juce::ScopedJuceInitialiser_GUI gui;
+    const int result = run (args);
+    return result;
+}

@@ -1,0 +1,13 @@
+# Screenshots of the real editor on a real processor:
+#   build/tools/pindrel_screenshot out.png --size 1280x800 --scale 2 --form standalone --playing
+add_executable(pindrel_screenshot ${CMAKE_CURRENT_LIST_DIR}/Screenshot.cpp)
+target_link_libraries(pindrel_screenshot PRIVATE Pindrel)
+target_include_directories(pindrel_screenshot PRIVATE $<TARGET_PROPERTY:Pindrel,INCLUDE_DIRECTORIES>)
+target_compile_definitions(pindrel_screenshot PRIVATE $<TARGET_PROPERTY:Pindrel,COMPILE_DEFINITIONS>)
+
+add_test(NAME screenshot.1280x800
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-1280x800.png --size 1280x800 --playing)
+add_test(NAME screenshot.2400x1500x2
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-2400x1500x2.png --size 2400x1500 --scale 2
+            --form standalone)
+set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 PROPERTIES TIMEOUT 120 LABELS window)
