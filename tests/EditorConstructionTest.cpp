@@ -258,7 +258,9 @@ TEST (EditorConstruction, KnobReturnValuesAndRowStrip)
         EXPECT_TRUE (s.isDoubleClickReturnEnabled()) << i;
         EXPECT_NEAR (s.getDoubleClickReturnValue(), byDefault, 1.0e-4) << i;
         if (i == 8 || i == 10 || i == 11)
+        {
             EXPECT_EQ (s.getDoubleClickReturnValue(), 0.0) << i;
+        }
         EXPECT_EQ ((bool) s.getProperties()["bipolar"], i == 0 || i >= 8) << i;
     }
 
@@ -443,12 +445,4 @@ TEST (EditorConstruction, PaintsTheWholeWindow)
         for (int x = 0; x < 1280; x += 7)
             colours.insert (image.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 50u);
-
-    if (const char* path = std::getenv ("PINDREL_EDITOR_SNAPSHOT"))
-    {
-        juce::File file (path);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 }

@@ -160,6 +160,14 @@ void EditorModel::redo() { processor.redo(); }
 bool EditorModel::canUndo() const noexcept { return ! processor.undoStack.empty(); }
 bool EditorModel::canRedo() const noexcept { return ! processor.redoStack.empty(); }
 void EditorModel::switchSlot (int slot) { processor.switchSlot (slot); }
+int EditorModel::modelSlot() const noexcept { return processor.modelSlot; }
+int EditorModel::songPosition() const noexcept { return processor.songPosition.load(); }
+
+int EditorModel::songEntrySlot (int index) const
+{
+    return index >= 0 && index < (int) processor.songChain.size() ? processor.songChain[(size_t) index].slot : -1;
+}
+
 void EditorModel::rebuildPlayback() { processor.rebuildPlayback(); }
 
 void EditorModel::rerollRow (int row)

@@ -1,5 +1,6 @@
 #include "ui/editor/PindrelEditor.h"
 
+#include "ui/editor/EditorPainting.h"
 #include "ui/look/Palette.h"
 
 PindrelEditor::PindrelEditor (PindrelProcessor& p)
@@ -68,14 +69,25 @@ PindrelEditor::~PindrelEditor()
 }
 
 //==============================================================================
+double PindrelEditor::lcdPosition() const
+{
+    const int position = model.songPosition();
+    return lcdPlayPosition (model.playheadBeats(), position, model.songEntrySlot (position), model.modelSlot());
+}
+
 void PindrelEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::window);
-    for (auto area : { soundArea, rowHeaderArea, gridArea, footerArea, macroArea })
-    {
-        g.setColour (Palette::panel);
-        g.fillRoundedRectangle (area.toFloat().expanded (4.0f), 6.0f);
-    }
+    BackgroundContent content;
+    content.selectedRow = selectedRow;
+    content.playVisible = playButton.isVisible();
+    paintBackground (g, backgroundImage, backgroundKey, layout, content);
+    drawLcd (g, headerStrip, lcdPosition());
+}
+
+void PindrelEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (fileDragActive)
+        drawDropHint (g, getWidth(), getHeight());
 }
 
 //==============================================================================
@@ -168,4 +180,11 @@ void PindrelEditor::refresh()
 void PindrelEditor::timerCallback()
 {
     stepGrid.setPlayheadBeat (model.gridPlayhead());
+
+    const int beat = (int) std::floor (lcdPosition());
+    if (beat != lastPlayheadBeat)
+    {
+        lastPlayheadBeat = beat;
+        repaint (headerStrip);
+    }
 }
