@@ -324,6 +324,7 @@ void PindrelEditor::buildSoundStrip()
     setProperty (sampleButton, LookProperty::fontSize, 11);
     sampleButton.setTooltip ("Choose a sample for this row. Load your own sample, switch back to the built-in sound or drag "
                              "and drop an audio file directly onto the row.");
+    sampleButton.onClick = [this] { onSampleButton(); };
 
     reverseButton.setButtonText ("REVERSE");
     reverseButton.setClickingTogglesState (true);

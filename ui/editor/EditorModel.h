@@ -71,6 +71,8 @@ public:
     bool setGhostAmount (int row, float amount) noexcept;
     void audition (int row, int pitch, float velocity) noexcept;
     void useBuiltInSound (int row);
+    bool loadRowSample (int row, const juce::File& file);
+    juce::String audioFileWildcard() const; // every format the processor reads
     void resetRowParameters (int row);
     int grooveKey() const noexcept;
 

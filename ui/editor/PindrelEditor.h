@@ -129,6 +129,8 @@ private:
     void onLockRow();
     void onRerollRow();
     void onResetRowSound();
+    void onSampleButton();
+    void chooseRowSample();
     void onSoundPage();
     void onLevelChanged();
     void onGhostsChanged();
