@@ -428,6 +428,28 @@ void PindrelEditor::buildGridSection()
             model.setRowLocked (index, locked);
             refreshLaneRow (index);
         };
+        row->onMuteWanted = [this] (int index, bool muted) {
+            model.setRowMuted (index, muted);
+            refresh();
+        };
+        row->onSoloWanted = [this] (int index, bool solo) {
+            model.setRowSolo (index, solo);
+            refresh();
+        };
+        row->onFocusWanted = [this] (int index, bool several) {
+            model.focusRow (index, several);
+            refresh();
+        };
+        row->onDivisionWanted = [this] (int index, int division) {
+            if (model.setRowDivision (index, division))
+                refresh();
+        };
+        row->onSampleDropped = [this] (int index, const juce::File& file) {
+            if (! model.loadRowSample (index, file))
+                return false;
+            model.audition (index, 0, 0.85f);
+            return true;
+        };
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
         row->dragHandle.onStatus = [this] (const juce::String& text) { onHoverText (text); };
         row->setComponentID (indexedId ("laneRows", r));

@@ -86,6 +86,50 @@ bool EditorModel::isRowSolo (int row) const noexcept { return validRow (row) && 
 bool EditorModel::isRowFocused (int row) const noexcept { return validRow (row) && processor.rowFocused[index (row)]; }
 bool EditorModel::isRowSilent (int row) const { return processor.isRowSilent (row); }
 
+void EditorModel::setRowMuted (int row, bool muted)
+{
+    if (! validRow (row))
+        return;
+    processor.rowMuted[index (row)] = muted;
+    if (muted)
+    {
+        processor.rowSolo[index (row)] = false;
+        if (processor.rowFocused[index (row)])
+            processor.toggleRowFocus (row);
+    }
+    processor.rebuildPlayback();
+}
+
+void EditorModel::setRowSolo (int row, bool solo)
+{
+    if (! validRow (row))
+        return;
+    processor.rowSolo[index (row)] = solo;
+    processor.rebuildPlayback();
+}
+
+void EditorModel::focusRow (int row, bool several)
+{
+    if (several)
+        processor.toggleRowFocus (row);
+    else
+        processor.focusRow (row);
+}
+
+bool EditorModel::setRowDivision (int row, int division)
+{
+    if (! validRow (row))
+        return false;
+    const int from = (int) processor.pattern.division[index (row)];
+    division = juce::jlimit (0, 3, division);
+    if (division == from)
+        return false;
+    processor.pattern.steps[index (row)] = convertRowDivision (processor.pattern.steps[index (row)], from, division);
+    processor.pattern.division[index (row)] = (uint8_t) division;
+    processor.rebuildPlayback();
+    return true;
+}
+
 bool EditorModel::canAddTrack() const noexcept
 {
     for (int r = pn::numDrumRows; r < pn::numRows; ++r)

@@ -60,6 +60,13 @@ public:
     bool isRowSolo (int row) const noexcept;
     bool isRowFocused (int row) const noexcept;
     bool isRowSilent (int row) const;
+    // Muting also ends the row's solo and takes it out of the focus set.
+    void setRowMuted (int row, bool muted);
+    void setRowSolo (int row, bool solo);
+    // Ctrl-click adds or removes the row; a plain click focuses it alone (or ends focus).
+    void focusRow (int row, bool several);
+    // Converts the live row's hits to the division and sets it; false when unchanged.
+    bool setRowDivision (int row, int division);
     bool canAddTrack() const noexcept;
 
     // Row sound
