@@ -22,9 +22,6 @@ EditorLayoutInputs PindrelEditor::layoutInputs() const
 
 void PindrelEditor::resized()
 {
-    // The base places its resize corner.
-    juce::AudioProcessorEditor::resized();
-
     layout = computeEditorLayout (layoutInputs());
     const auto& l = layout;
 
