@@ -291,6 +291,20 @@ void PindrelEditor::buildPerformanceRow()
         model.switchSlot (slot);
         refresh();
     };
+    perfBar.onSongModeWanted = [this] (bool on) {
+        model.setSongMode (on);
+        refresh();
+    };
+    perfBar.grooveBox.onLoopChosen = [this] (const juce::File& file) {
+        const auto error = model.loadGrooveFromLoop (file);
+        if (error.isNotEmpty())
+            setStatus (error);
+        refresh();
+    };
+    perfBar.grooveBox.onClear = [this] {
+        model.clearGroove();
+        setStatus ("Back to Pindrel's own groove.");
+    };
 
     fillButton.setComponentID ("fillButton");
     varyButton.setComponentID ("varyButton");
@@ -451,6 +465,9 @@ void PindrelEditor::buildGridSection()
             return true;
         };
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
+        row->dragHandle.createFile = [this] (int index, bool midi, bool withFeel) {
+            return model.createRowDragFile (index, midi, withFeel);
+        };
         row->dragHandle.onStatus = [this] (const juce::String& text) { onHoverText (text); };
         row->setComponentID (indexedId ("laneRows", r));
         addChildComponent (*row);
@@ -562,6 +579,7 @@ void PindrelEditor::buildBottomRows()
         auto tile = std::make_unique<ExportTile> (k, tileSpecs[k].title, tileSpecs[k].colour);
         tile->setTooltip (tileSpecs[k].tooltip);
         tile->bakeSwing = [this] { return isBakeSwingOn(); };
+        tile->createFiles = [this] (int kind, bool withFeel) { return model.createDragFiles (kind, withFeel); };
         tile->onStatus = [this] (const juce::String& text) { onHoverText (text); };
         tile->setComponentID (indexedId ("exportTiles", k));
         addAndMakeVisible (*tile);

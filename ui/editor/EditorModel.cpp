@@ -235,6 +235,41 @@ void EditorModel::rerollRow (int row)
     processor.notifyModelChanged (pn::patternChanged | pn::rowsChanged);
 }
 
+void EditorModel::setSongMode (bool on) { processor.setSongMode (on); }
+bool EditorModel::isSongMode() const noexcept { return processor.songMode.load(); }
+int EditorModel::pendingSlot() const noexcept { return processor.pendingSlot.load(); }
+
+bool EditorModel::isSlotUsed (int slot) const noexcept
+{
+    return slot >= 0 && slot < pn::numSlots && processor.slots[(size_t) slot].used;
+}
+
+juce::String EditorModel::loadGrooveFromLoop (const juce::File& file) { return processor.loadGrooveFromLoop (file); }
+
+void EditorModel::clearGroove()
+{
+    processor.grooveReference = GrooveReference();
+    processor.grooveReferenceName.clear();
+    processor.rebuildPlayback();
+    processor.notifyModelChanged (pn::presetChanged);
+}
+
+bool EditorModel::hasGroove() const noexcept { return processor.grooveReference.valid; }
+juce::String EditorModel::grooveName() const { return processor.grooveReferenceName; }
+
+float EditorModel::grooveSwingPercent() const noexcept
+{
+    const auto& g = processor.grooveReference;
+    return g.valid && g.hasSwing ? (float) (g.swing * 100.0) : 0.0f;
+}
+
+juce::StringArray EditorModel::createDragFiles (int kind, bool withFeel) { return processor.createDragFiles (kind, withFeel); }
+
+juce::String EditorModel::createRowDragFile (int row, bool midi, bool withFeel)
+{
+    return processor.createRowDragFile (row, midi, withFeel);
+}
+
 //==============================================================================
 double EditorModel::playheadBeats() const noexcept { return processor.playheadBeats.load(); }
 double EditorModel::gridPlayhead() const { return processor.getGridPlayhead(); }

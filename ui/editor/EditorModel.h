@@ -102,6 +102,22 @@ public:
     // A new seed for a drum row 0-7 and that row alone rewritten, locked or not.
     void rerollRow (int row);
 
+    void setSongMode (bool on);
+    bool isSongMode() const noexcept;
+    int pendingSlot() const noexcept;
+    bool isSlotUsed (int slot) const noexcept;
+
+    // Reference loop: the analysis' error text, empty on success.
+    juce::String loadGrooveFromLoop (const juce::File& file);
+    void clearGroove();
+    bool hasGroove() const noexcept;
+    juce::String grooveName() const;
+    float grooveSwingPercent() const noexcept; // 0 without swing
+
+    // Drag-out files: the written paths.
+    juce::StringArray createDragFiles (int kind, bool withFeel);
+    juce::String createRowDragFile (int row, bool midi, bool withFeel);
+
     //==============================================================================
     // Transport and outputs
     double playheadBeats() const noexcept;

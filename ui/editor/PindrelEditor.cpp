@@ -171,6 +171,15 @@ void PindrelEditor::refresh()
     for (int i = 0; i < 3; ++i)
         lengthButtons[(size_t) i].setToggleState (pattern.bars == (1 << i), juce::dontSendNotification);
 
+    PerfBar::View bar;
+    bar.songMode = model.isSongMode();
+    bar.modelSlot = model.modelSlot();
+    bar.pendingSlot = model.pendingSlot();
+    for (int slot = 0; slot < (int) bar.used.size(); ++slot)
+        bar.used[(size_t) slot] = model.isSlotUsed (slot);
+    perfBar.setView (bar);
+    perfBar.grooveBox.setGroove (model.hasGroove(), model.grooveName(), model.grooveSwingPercent());
+
     undoButton.setEnabled (model.canUndo());
     redoButton.setEnabled (model.canRedo());
     updateRowControls();
