@@ -181,6 +181,9 @@ void PindrelEditor::parentHierarchyChanged()
 
 void PindrelEditor::applyStandaloneWindowLimits()
 {
+    if (! model.isStandalone())
+        return;
+
     auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
     if (window == nullptr || window == static_cast<juce::Component*> (this))
         return;
