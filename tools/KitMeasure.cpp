@@ -174,6 +174,20 @@ double kWeightedMeanSquare (const std::vector<std::vector<double>>& ch, double s
 double lufs (double meanSquare) { return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10 (meanSquare) : -200.0; }
 } // namespace
 
+double momentaryLoudness (const std::vector<std::vector<double>>& ch, double sr)
+{
+    std::vector<double> kp;
+    kWeightedMeanSquare (ch, sr, &kp);
+    const size_t window = (size_t) std::lround (sr * 0.4), hop = (size_t) std::lround (sr * 0.01);
+    std::vector<double> prefix (kp.size() + 1, 0.0);
+    for (size_t i = 0; i < kp.size(); ++i)
+        prefix[i + 1] = prefix[i] + kp[i];
+    double best = 0.0;
+    for (size_t start = 0; start < kp.size(); start += hop)
+        best = std::max (best, (prefix[std::min (kp.size(), start + window)] - prefix[start]) / (double) window);
+    return lufs (best);
+}
+
 Figures measure (const juce::AudioBuffer<float>& audio, double sr)
 {
     Figures f;
@@ -209,6 +223,7 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
     f.within3Ms = lastAtOrAbove (env, -3.0) - firstAtOrAbove (env, -3.0);
     f.down10Ms = lastAtOrAbove (env, -10.0) - onsetMs;
     f.down20Ms = lastAtOrAbove (env, -20.0) - onsetMs;
+    f.down20BeforeEndMs = 1000.0 * f.seconds - onsetMs - f.down20Ms;
     {
         double sum = 0.0;
         int count = 0;
@@ -284,18 +299,7 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
             f.thirdOctaveDb[b] = top > 0.0 ? std::max (-60.0, 10.0 * std::log10 (std::max (bands[b], 1e-30) / top)) : -60.0;
     }
 
-    {
-        std::vector<double> kp;
-        kWeightedMeanSquare (ch, sr, &kp);
-        const size_t window = (size_t) std::lround (sr * 0.4), hop = (size_t) std::lround (sr * 0.01);
-        std::vector<double> prefix (kp.size() + 1, 0.0);
-        for (size_t i = 0; i < kp.size(); ++i)
-            prefix[i + 1] = prefix[i] + kp[i];
-        double best = 0.0;
-        for (size_t start = 0; start < kp.size(); start += hop)
-            best = std::max (best, (prefix[std::min (kp.size(), start + window)] - prefix[start]) / (double) window);
-        f.loudnessLufs = lufs (best);
-    }
+    f.loudnessLufs = momentaryLoudness (ch, sr);
     return f;
 }
 

@@ -23,6 +23,7 @@ struct Figures
     // times count from the onset to the last window still at or above the level.
     double within3Ms = 0;     // first to last window within 3 dB of the maximum
     double down10Ms = 0, down20Ms = 0;
+    double down20BeforeEndMs = 0; // from the -20 dB point to the end of the file
     double tailDb = 0;        // mean power of the windows 40-80 ms after the onset, re the maximum
     double endDb = 0;         // the window 50 ms before the end, re the maximum
     double noiseDown20Ms = 0; // down20Ms of the part above 2 kHz
@@ -34,6 +35,9 @@ struct Figures
 };
 
 Figures measure (const juce::AudioBuffer<float>& audio, double sampleRate);
+
+/** Loudest 400 ms K-weighted window, LUFS; one channel counts on both sides. */
+double momentaryLoudness (const std::vector<std::vector<double>>& channels, double sampleRate);
 
 /** RMS of the level differences of two third-octave spectra, dB. */
 double spectrumDistanceDb (const Figures& a, const Figures& b);
