@@ -3,12 +3,14 @@
 // figures printed as a table:
 //     pindrel_kitsheet <out.png> [kit folder]
 //     pindrel_kitsheet --figures <audio file>...   (figures of any files)
+//     pindrel_kitsheet --spectra <audio file>...   (their third-octave levels, 31.6 Hz to 15.8 kHz)
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tools/KitMeasure.h"
 #include "tools/KitSynth.h"
 #include "ui/look/FontBank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,9 +32,10 @@ void printFigures (const juce::String& name, const kitmeasure::Figures& f)
                  f.crest100Db, f.endDb, f.above6k, f.above7k, f.above10k, f.centroidHz, f.loudnessLufs);
 }
 
-juce::Colour heat (float db)
+// Each cell is scaled to its own loudest bin, over 80 dB.
+juce::Colour heat (float db, float top)
 {
-    const float v = juce::jlimit (0.0f, 1.0f, (db + 110.0f) / 90.0f);
+    const float v = juce::jlimit (0.0f, 1.0f, (db - top + 80.0f) / 80.0f);
     if (v < 0.33f) return juce::Colour::fromFloatRGBA (0.0f, 0.0f, v * 2.4f, 1.0f);
     if (v < 0.66f) return juce::Colour::fromFloatRGBA ((v - 0.33f) * 3.0f, 0.0f, 0.8f - (v - 0.33f) * 2.0f, 1.0f);
     return juce::Colour::fromFloatRGBA (1.0f, (v - 0.66f) * 2.9f, (v - 0.66f) * 1.5f, 1.0f);
@@ -45,13 +48,17 @@ void drawCell (juce::Graphics& g, juce::Rectangle<int> area, const juce::AudioBu
     const double hopMs = 1000.0 * shownSeconds / plot.getWidth();
     const auto frames = kitmeasure::spectrogram (audio, sr, hopMs, shownSeconds);
     const double binHz = sr / 2048.0;
+    float top = -200.0f;
+    for (const auto& frame : frames)
+        for (float v : frame)
+            top = std::max (top, v);
     juce::Image image (juce::Image::RGB, plot.getWidth(), plot.getHeight(), true);
     for (int x = 0; x < plot.getWidth() && x < (int) frames.size(); ++x)
         for (int y = 0; y < plot.getHeight(); ++y)
         {
             const double hz = lowHz * std::pow (highHz / lowHz, 1.0 - (y + 0.5) / plot.getHeight());
             const auto bin = (size_t) juce::jlimit (1, 1023, (int) std::lround (hz / binHz));
-            image.setPixelAt (x, y, heat (frames[(size_t) x][bin]));
+            image.setPixelAt (x, y, heat (frames[(size_t) x][bin], top));
         }
     g.drawImageAt (image, plot.getX(), plot.getY());
 
@@ -79,9 +86,10 @@ void drawCell (juce::Graphics& g, juce::Rectangle<int> area, const juce::AudioBu
                 area.removeFromTop (15), juce::Justification::centredLeft, false);
 }
 
-int figuresOnly (int argc, char** argv)
+int figuresOnly (int argc, char** argv, bool spectra)
 {
-    printHeader();
+    if (! spectra)
+        printHeader();
     int failures = 0;
     for (int a = 2; a < argc; ++a)
     {
@@ -94,7 +102,18 @@ int figuresOnly (int argc, char** argv)
             ++failures;
             continue;
         }
-        printFigures (file.getFileNameWithoutExtension().substring (0, 30), kitmeasure::measure (audio, sr));
+        const auto f = kitmeasure::measure (audio, sr);
+        if (spectra)
+        {
+            std::printf ("%-30s", file.getFileNameWithoutExtension().substring (0, 30).toRawUTF8());
+            for (double v : f.thirdOctaveDb)
+                std::printf ("%4.0f", v);
+            std::printf ("\n");
+        }
+        else
+        {
+            printFigures (file.getFileNameWithoutExtension().substring (0, 30), f);
+        }
     }
     return failures == 0 ? 0 : 1;
 }
@@ -102,11 +121,11 @@ int figuresOnly (int argc, char** argv)
 
 int main (int argc, char** argv)
 {
-    if (argc >= 2 && juce::String (argv[1]) == "--figures")
-        return figuresOnly (argc, argv);
+    if (argc >= 2 && (juce::String (argv[1]) == "--figures" || juce::String (argv[1]) == "--spectra"))
+        return figuresOnly (argc, argv, juce::String (argv[1]) == "--spectra");
     if (argc < 2 || argc > 3)
     {
-        std::fprintf (stderr, "usage: pindrel_kitsheet <out.png> [kit folder]\n       pindrel_kitsheet --figures <audio file>...\n");
+        std::fprintf (stderr, "usage: pindrel_kitsheet <out.png> [kit folder]\n       pindrel_kitsheet --figures|--spectra <audio file>...\n");
         return 2;
     }
 

@@ -248,10 +248,10 @@ struct KickVoice
 };
 
 const KickVoice kickVoices[numKits] = {
-    { 235.0, 58.0, 0.0042, 0.002, 0.014, 0.095, 0.58, 0.42, 0.32, 3400.0, 9000.0, 1.8, 0.00 },
+    { 235.0, 58.0, 0.0042, 0.002, 0.014, 0.125, 0.58, 0.50, 0.32, 3400.0, 9000.0, 1.3, 0.00 },
     { 190.0, 50.0, 0.0060, 0.003, 0.016, 0.190, 0.42, 0.70, 0.28, 1700.0, 5000.0, 1.2, 0.00 },
-    { 250.0, 62.0, 0.0032, 0.001, 0.010, 0.090, 0.56, 0.40, 0.36, 2800.0, 12000.0, 3.2, 0.15 },
-    { 205.0, 56.0, 0.0050, 0.002, 0.014, 0.095, 0.50, 0.40, 0.45, 2200.0, 7000.0, 2.2, 0.08 },
+    { 250.0, 62.0, 0.0032, 0.001, 0.010, 0.075, 0.70, 0.36, 0.40, 2800.0, 12000.0, 3.0, 0.30 },
+    { 205.0, 56.0, 0.0050, 0.002, 0.014, 0.072, 0.55, 0.40, 0.55, 2200.0, 7000.0, 2.2, 0.08 },
     { 182.0, 52.0, 0.0058, 0.005, 0.018, 0.080, 0.62, 0.38, 0.10, 1300.0, 2500.0, 1.5, 0.00 },
 };
 
@@ -290,10 +290,10 @@ struct SnareVoice { double fTone, toneTau, toneLevel, noiseHp, noiseLp, peakFreq
 
 const SnareVoice snareVoices[numKits] = {
     { 195.0, 0.026, 0.55, 2200.0, 16000.0, 7500.0, 4.0, 0.045, 0.80, 0.40, 0.30, 1.3, 0.35 },
-    { 182.0, 0.040, 0.70, 1000.0,  8000.0, 3500.0, 3.0, 0.055, 0.80, 0.32, 0.34, 1.8, 0.00 },
+    { 182.0, 0.054, 0.75, 1000.0,  8000.0, 3500.0, 3.0, 0.055, 0.80, 0.70, 0.34, 1.1, 0.00 },
     { 190.0, 0.030, 0.60, 1800.0, 14000.0, 6000.0, 3.0, 0.042, 0.75, 0.30, 0.30, 1.5, 0.30 },
     { 198.0, 0.034, 0.60, 1500.0, 12000.0, 5000.0, 3.0, 0.050, 0.75, 0.30, 0.32, 1.6, 0.00 },
-    { 185.0, 0.034, 0.60, 1200.0,  7000.0, 3000.0, 3.0, 0.045, 0.90, 0.20, 0.26, 1.3, 0.00 },
+    { 185.0, 0.031, 0.60, 1200.0,  7000.0, 3000.0, 3.0, 0.042, 0.90, 0.20, 0.26, 1.3, 0.00 },
 };
 
 Stereo makeSnare (int kit, Rng& rng)
@@ -427,14 +427,23 @@ Stereo makeRim (int kit, Rng& rng)
 //==============================================================================
 // Hats: six detuned band-limited squares at inharmonic ratios ("metal"),
 // band-passed and high-passed, mixed with high-passed noise.
-struct HatVoice { double tune, bpFreq, bpQ, hpFreq, metal, noise, lpFreq, closedTau, closedLength, openTau, openLength, width; };
+struct HatVoice
+{
+    double tune, bpFreq, bpQ, hpFreq, metal, noise, lpFreq, closedTau, closedLength, openTau, openLength, width;
+    double noiseBpFreq, noiseBpQ; // a resonance on the noise, 0 for none
+    double ring;                  // the unfiltered metal, for a hat with a low tin ring
+};
 
+// Each kit its own hat: bright six-square metal (Pirate Radio), resonant noise
+// without metal (Dubplate), metal over more noise with a long open hat in the
+// room (Warehouse), the tape sampler's (Rave Tape), and a low-tuned, ringing
+// tin hat (Basement).
 const HatVoice hatVoices[numKits] = {
-    { 1.00, 10000.0, 0.9, 7500.0, 0.60, 0.55, 19000.0, 0.018, 0.12, 0.140, 0.75, 0.30 },
-    { 0.95,  9000.0, 0.8, 7000.0, 0.70, 0.45, 17000.0, 0.018, 0.14, 0.160, 0.80, 0.00 },
-    { 1.05, 11000.0, 0.9, 8000.0, 0.60, 0.50, 19000.0, 0.014, 0.12, 0.150, 0.80, 0.30 },
-    { 1.00,  9500.0, 0.9, 7000.0, 0.65, 0.50, 18000.0, 0.017, 0.13, 0.130, 0.75, 0.00 },
-    { 0.90,  8500.0, 0.8, 6500.0, 0.70, 0.40, 16000.0, 0.014, 0.10, 0.135, 0.60, 0.00 },
+    { 1.00, 10000.0, 0.9, 7500.0, 0.60, 0.55, 19000.0, 0.018, 0.12, 0.130, 0.70, 0.30,    0.0, 0.0, 0.00 },
+    { 1.00,  8500.0, 0.8, 5000.0, 0.00, 1.00, 19000.0, 0.028, 0.16, 0.185, 0.90, 0.00, 7500.0, 1.2, 0.00 },
+    { 1.05, 11000.0, 0.9, 8000.0, 0.45, 0.70, 19000.0, 0.014, 0.12, 0.170, 0.90, 0.30,    0.0, 0.0, 0.00 },
+    { 1.00,  9500.0, 0.9, 7000.0, 0.65, 0.50, 18000.0, 0.017, 0.13, 0.130, 0.75, 0.00,    0.0, 0.0, 0.00 },
+    { 0.75,  8000.0, 1.4, 6000.0, 0.70, 0.40, 19000.0, 0.012, 0.10, 0.125, 0.60, 0.00, 8000.0, 1.4, 0.06 },
 };
 
 const double metalFreqs[6] = { 317.0, 447.0, 503.0, 631.0, 787.0, 1049.0 };
@@ -460,13 +469,21 @@ Stereo makeHat (int kit, bool open, Rng& rng)
             sum += o.next();
         metal.l[i] = metal.r[i] = sum / 6.0;
     }
+    const Signal tin = metal.l;
     filter (metal, Biquad::bandPass, v.bpFreq, v.bpQ);
     filter (metal, Biquad::highPass, v.hpFreq, 0.7);
     filter (metal, Biquad::highPass, v.hpFreq, 0.7);
+    for (size_t i = 0; i < n; ++i)
+    {
+        metal.l[i] += v.ring * tin[i];
+        metal.r[i] += v.ring * tin[i];
+    }
 
     Stereo noise = stereoNoise (rng, n, v.width);
     filter (noise, Biquad::highPass, v.hpFreq, 0.7);
     filter (noise, Biquad::highPass, v.hpFreq * 0.8, 0.7);
+    if (v.noiseBpFreq > 0.0)
+        filter (noise, Biquad::peak, v.noiseBpFreq, v.noiseBpQ, 12.0);
 
     Stereo s (n);
     for (size_t i = 0; i < n; ++i)
@@ -487,11 +504,11 @@ Stereo makeHat (int kit, bool open, Rng& rng)
 struct ShakerVoice { double bpFreq, bpQ, hpFreq, riseTime, tau, length, grainRate, width; };
 
 const ShakerVoice shakerVoices[numKits] = {
-    { 7000.0, 1.1, 3500.0, 0.022, 0.045, 0.20, 1800.0, 0.40 },
-    { 5500.0, 1.0, 2500.0, 0.028, 0.050, 0.22, 1400.0, 0.00 },
-    { 6500.0, 1.1, 3000.0, 0.025, 0.050, 0.22, 1600.0, 0.35 },
+    { 7500.0, 1.1, 3500.0, 0.020, 0.045, 0.20, 1800.0, 0.40 },
+    { 5500.0, 1.0, 2500.0, 0.035, 0.065, 0.30, 1200.0, 0.00 },
+    { 9000.0, 1.2, 4500.0, 0.015, 0.025, 0.16, 1800.0, 0.35 },
     { 6000.0, 1.1, 3000.0, 0.025, 0.050, 0.20, 1600.0, 0.00 },
-    { 5000.0, 1.2, 2500.0, 0.018, 0.040, 0.18, 1500.0, 0.00 },
+    { 5500.0, 1.2, 2500.0, 0.012, 0.020, 0.12, 1500.0, 0.00 },
 };
 
 Stereo makeShaker (int kit, Rng& rng)
@@ -784,8 +801,8 @@ void colour (int kit, int drum, Stereo& s, Rng& rng)
         {
             // wet, send high-pass, reverb time per drum
             static const double room[numDrums][3] = {
-                { 0.06, 250.0, 0.30 }, { 0.22, 150.0, 0.45 }, { 0.22, 150.0, 0.45 }, { 0.30, 200.0, 0.50 },
-                { 0.10, 500.0, 0.35 }, { 0.12, 500.0, 0.45 }, { 0.15, 400.0, 0.40 }, { 0.20, 200.0, 0.45 },
+                { 0.06, 250.0, 0.30 }, { 0.22, 150.0, 0.45 }, { 0.22, 150.0, 0.45 }, { 0.50, 200.0, 0.60 },
+                { 0.10, 500.0, 0.35 }, { 0.30, 500.0, 0.45 }, { 0.15, 400.0, 0.40 }, { 0.20, 200.0, 0.45 },
             };
             if (! driven)
                 saturate (s, 1.3);
@@ -799,7 +816,7 @@ void colour (int kit, int drum, Stereo& s, Rng& rng)
 
         default:
         {
-            static const double lowPass[numDrums] = { 3000.0, 7000.0, 9000.0, 5000.0, 0.0, 0.0, 0.0, 4000.0 };
+            static const double lowPass[numDrums] = { 3000.0, 4000.0, 9000.0, 5000.0, 0.0, 0.0, 0.0, 4000.0 };
             if (! bright)
                 filter (s, Biquad::lowPass, lowPass[drum], 0.7);
             crushSampler (s, bright);
@@ -822,9 +839,9 @@ const double maxSeconds[numDrums] = { 0.8, 1.2, 1.4, 0.8, 0.8, 1.5, 1.0, 1.2 };
 //==============================================================================
 // Level: each row has its own loudness (the loudest 400 ms, K-weighted), the
 // same in every kit, so a kit change keeps the balance of a groove. Peaks stay
-// between -3.2 and -0.8 dBFS: a sound whose peak would pass the ceiling has it
+// between -3.4 and -0.8 dBFS: a sound whose peak would pass the ceiling has it
 // rounded off by a soft knee above half the ceiling, then is levelled again.
-const double rowLoudness[numDrums] = { -15.4, -15.5, -20.8, -15.7, -17.0, -12.3, -13.6, -15.2 };
+const double rowLoudness[numDrums] = { -15.4, -15.5, -20.8, -15.7, -16.5, -12.3, -13.6, -15.2 };
 
 void softLimit (Stereo& s, double ceiling)
 {
@@ -840,7 +857,7 @@ void softLimit (Stereo& s, double ceiling)
 
 void levelTo (Stereo& s, double lufs)
 {
-    const double ceiling = std::pow (10.0, -0.8 / 20.0), floor = std::pow (10.0, -3.2 / 20.0);
+    const double ceiling = std::pow (10.0, -0.8 / 20.0), floor = std::pow (10.0, -3.4 / 20.0);
     for (int pass = 0; pass < 6; ++pass)
     {
         const double now = kitmeasure::momentaryLoudness ({ s.l, s.r }, sr);
