@@ -251,7 +251,7 @@ const KickVoice kickVoices[numKits] = {
     { 235.0, 58.0, 0.0042, 0.002, 0.014, 0.125, 0.58, 0.50, 0.32, 3400.0, 9000.0, 1.3, 0.00 },
     { 190.0, 50.0, 0.0060, 0.003, 0.016, 0.190, 0.42, 0.70, 0.28, 1700.0, 5000.0, 1.2, 0.00 },
     { 250.0, 62.0, 0.0032, 0.001, 0.010, 0.075, 0.70, 0.36, 0.40, 2800.0, 12000.0, 3.0, 0.30 },
-    { 205.0, 56.0, 0.0050, 0.002, 0.014, 0.072, 0.55, 0.40, 0.55, 2200.0, 7000.0, 2.2, 0.08 },
+    { 205.0, 56.0, 0.0050, 0.002, 0.014, 0.080, 0.55, 0.40, 0.55, 2200.0, 7000.0, 2.2, 0.08 },
     { 182.0, 52.0, 0.0058, 0.005, 0.018, 0.080, 0.62, 0.38, 0.10, 1300.0, 2500.0, 1.5, 0.00 },
 };
 
@@ -707,9 +707,9 @@ void addRoom (Stereo& s, double wet, double sendHighPass, double rt60)
 
 //==============================================================================
 // Rave Tape: a 12-bit sampler at about 26 kHz onto tape: head bump and tape
-// drive, sample-and-hold, bit reduction, hiss that follows the sound, and a
-// steep 9 kHz low-pass except on the hats and shakers, whose top is the images
-// the hold leaves.
+// drive (none for the drums that carry their own), sample-and-hold, bit
+// reduction, hiss that follows the sound, and a steep 9 kHz low-pass except on
+// the hats and shakers, whose top is the images the hold leaves.
 void tapeSampler (Stereo& s, bool keepTop, double drive, Rng& rng)
 {
     Signal x = s.l;
@@ -719,7 +719,7 @@ void tapeSampler (Stereo& s, bool keepTop, double drive, Rng& rng)
     filter (x, Biquad::lowShelf, 110.0, 0.7, 2.5);
     double peak = 0.0;
     for (double v : x) peak = std::max (peak, std::abs (v));
-    for (auto& v : x) v = saturate (v / peak, drive) * 0.9;
+    for (auto& v : x) v = (drive > 0.0 ? saturate (v / peak, drive) : v / peak) * 0.9;
 
     // Sample-and-hold at 26.04 kHz: the images it makes fold down as grit.
     const double step = 26040.0 / sr;
@@ -811,7 +811,7 @@ void colour (int kit, int drum, Stereo& s, Rng& rng)
         }
 
         case raveTape:
-            tapeSampler (s, bright, driven ? 1.2 : 1.8, rng);
+            tapeSampler (s, bright, driven ? 0.0 : 1.8, rng);
             break;
 
         default:
