@@ -148,6 +148,7 @@ int main (int argc, char** argv)
 
     printHeader();
     int failures = 0;
+    std::vector<juce::AudioBuffer<float>> grooves[kitgen::numKits];
     for (int kit = 0; kit < kitgen::numKits; ++kit)
     {
         const int y = headerHeight + kit * (plotHeight + captionHeight + margin);
@@ -167,9 +168,15 @@ int main (int argc, char** argv)
             }
             const auto f = kitmeasure::measure (audio, sr);
             printFigures (name.upToLastOccurrenceOf (".", false, false), f);
+            grooves[kit].push_back (audio);
             drawCell (g, { labelWidth + margin + drum * (cellWidth + margin), y, cellWidth, plotHeight + captionHeight }, audio, sr, f);
         }
     }
+
+    for (int kit = 0; kit < kitgen::numKits; ++kit)
+        if (grooves[kit].size() == (size_t) kitgen::numDrums)
+            std::printf ("%-30s %7.1f LUFS\n", (juce::String (kitgen::kitName (kit)) + " 2-step groove").toRawUTF8(),
+                         kitmeasure::grooveLoudness (grooves[kit], 48000.0));
 
     juce::PNGImageFormat png;
     out.deleteFile();
