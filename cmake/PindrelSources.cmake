@@ -35,6 +35,9 @@ if(PINDREL_RESOURCES)
     juce_add_binary_data(PindrelResources HEADER_NAME PindrelResources.h NAMESPACE PindrelResources
         SOURCES ${PINDREL_RESOURCES})
     set_target_properties(PindrelResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The framework's rule watches only the list of names; re-embed when a file's contents change.
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_PindrelResources/JuceLibraryCode/BinaryData1.cpp
+        APPEND DEPENDS ${PINDREL_RESOURCES})
     target_link_libraries(Pindrel PRIVATE PindrelResources)
     target_compile_definitions(Pindrel PUBLIC PINDREL_HAS_RESOURCES=1)
 endif()

@@ -1,7 +1,9 @@
 // The forty built-in kit sounds as committed under resources/kits: names,
-// format, length, level, clean start and end, the open hats' ring, and that
-// the generator still makes exactly these files.
+// format, length, clean start and end, the open hats' ring, the measured shape
+// of every row (envelope times, crest, spectral shares, loudness), how far the
+// kits lie apart, and that the generator still makes exactly these files.
 
+#include "tools/KitMeasure.h"
 #include "tools/KitSynth.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -99,13 +101,6 @@ TEST (KitFiles, EveryKitSoundIsAShortCleanFlacAtTheRightLevel)
             juce::AudioBuffer<float> audio (channels, n);
             ASSERT_TRUE (reader->read (&audio, 0, n, 0, true, true));
 
-            float peak = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                peak = std::max (peak, audio.getMagnitude (c, 0, n));
-            const auto peakDb = juce::Decibels::gainToDecibels (peak, -200.0f);
-            EXPECT_GE (peakDb, -3.0f);
-            EXPECT_LE (peakDb, -1.0f);
-
             for (int c = 0; c < channels; ++c)
             {
                 EXPECT_LE (std::abs (audio.getSample (c, 0)), 1.0e-3f) << "channel " << c << " starts with a step";
@@ -121,6 +116,122 @@ TEST (KitFiles, EveryKitSoundIsAShortCleanFlacAtTheRightLevel)
             }
         }
     }
+}
+
+namespace
+{
+using kitmeasure::Figures;
+
+enum : unsigned { allKits = 0x1f, congaKits = 0x13, cowbellKits = 0x0c, dubplateOnly = 0x02 };
+
+struct Target
+{
+    const char* what;
+    double Figures::* figure;
+    int drum;       // -1: every row
+    unsigned kits;  // bit k: kit k
+    double lo, hi;
+};
+
+constexpr double any = 1.0e9;
+
+// What a producer hears first: a short punchy kick (one deliberately long one),
+// snares and claps that get out of the way, hats with their top, short percussion.
+const Target targets[] = {
+    { "peak dBFS",                &Figures::peakDb,            -1, allKits,         -3.5,  -0.5 },
+    { "kick within 3 dB, ms",     &Figures::within3Ms,          0, allKits,         0,     30 },
+    { "kick -10 dB, ms",          &Figures::down10Ms,           0, allKits,         60,    120 },
+    { "kick -20 dB, ms",          &Figures::down20Ms,           0, allKits & ~dubplateOnly, 150, 250 },
+    { "long kick -20 dB, ms",     &Figures::down20Ms,           0, dubplateOnly,    150,   400 },
+    { "kick -20 dB before the end fade, ms", &Figures::down20BeforeEndMs, 0, allKits, 50, any },
+    { "kick crest, dB",           &Figures::crest100Db,         0, allKits,         6,     any },
+    { "snare -20 dB, ms",         &Figures::down20Ms,           1, allKits,         80,    150 },
+    { "snare noise -20 dB, ms",   &Figures::noiseDown20Ms,      1, allKits,         0,     150 },
+    { "snare crest, dB",          &Figures::crest100Db,         1, allKits,         9,     any },
+    { "clap tail 40-80 ms, dB",   &Figures::tailDb,             2, allKits,         -any,  -15 },
+    { "clap -20 dB, ms",          &Figures::down20Ms,           2, allKits,         80,    180 },
+    { "clap share above 6 kHz",   &Figures::above6k,            2, allKits,         0.04,  0.12 },
+    { "closed hat above 7 kHz",   &Figures::above7k,            4, allKits,         0.65,  1 },
+    { "closed hat above 10 kHz",  &Figures::above10k,           4, allKits,         0.20,  1 },
+    { "closed hat -20 dB, ms",    &Figures::down20Ms,           4, allKits,         30,    80 },
+    { "open hat -20 dB, ms",      &Figures::down20Ms,           5, allKits,         250,   450 },
+    { "shaker above 7 kHz",       &Figures::above7k,            6, allKits,         0.25,  1 },
+    { "conga -20 dB, ms",         &Figures::down20Ms,           7, congaKits,       50,    100 },
+    { "cowbell -20 dB, ms",       &Figures::down20Ms,           7, cowbellKits,     100,   150 },
+};
+
+struct DecodedKits
+{
+    juce::AudioBuffer<float> audio[5][8];
+    Figures figures[5][8];
+};
+
+const DecodedKits& decodedKits()
+{
+    static const auto kits = [] {
+        auto k = std::make_unique<DecodedKits>();
+        for (int kit = 0; kit < 5; ++kit)
+            for (int drum = 0; drum < 8; ++drum)
+            {
+                double rate = 0.0;
+                if (kitmeasure::readAudio (kitFolder().getChildFile (kitFileName (kit, drum)), k->audio[kit][drum], rate))
+                    k->figures[kit][drum] = kitmeasure::measure (k->audio[kit][drum], rate);
+            }
+        return k;
+    }();
+    return *kits;
+}
+
+double octaves (double a, double b) { return a > 0.0 && b > 0.0 ? std::abs (std::log2 (a / b)) : 0.0; }
+} // namespace
+
+TEST (KitFiles, EveryRowMeetsItsMeasuredTargets)
+{
+    const auto& kits = decodedKits();
+    for (const auto& t : targets)
+        for (int kit = 0; kit < 5; ++kit)
+            for (int drum = 0; drum < 8; ++drum)
+            {
+                if ((t.drum >= 0 && t.drum != drum) || (t.kits & (1u << kit)) == 0)
+                    continue;
+                const double v = kits.figures[kit][drum].*t.figure;
+                EXPECT_TRUE (v >= t.lo && v <= t.hi) << kitFileName (kit, drum) << ": " << t.what << " " << v
+                                                     << " outside " << t.lo << " .. " << t.hi;
+            }
+}
+
+TEST (KitFiles, KitsSoundApartAndEquallyLoud)
+{
+    const auto& kits = decodedKits();
+    for (int drum = 0; drum < 8; ++drum)
+    {
+        double quietest = 0.0, loudest = -200.0;
+        for (int a = 0; a < 5; ++a)
+        {
+            const auto& fa = kits.figures[a][drum];
+            quietest = std::min (quietest, fa.loudnessLufs);
+            loudest = std::max (loudest, fa.loudnessLufs);
+            for (int b = a + 1; b < 5; ++b)
+            {
+                const auto& fb = kits.figures[b][drum];
+                const double spectrum = kitmeasure::spectrumDistanceDb (fa, fb);
+                const double decay = octaves (fa.down20Ms, fb.down20Ms), centroid = octaves (fa.centroidHz, fb.centroidHz);
+                EXPECT_TRUE (spectrum >= 5.0 || decay >= 0.5 || centroid >= 0.5)
+                    << kitFileName (a, drum) << " and " << kitFileName (b, drum) << " lie " << spectrum << " dB, "
+                    << decay << " octaves of decay and " << centroid << " octaves of centroid apart";
+            }
+        }
+        EXPECT_LE (loudest - quietest, 1.5) << kitFileName (0, drum) << " row: " << quietest << " to " << loudest << " LUFS";
+    }
+
+    double quietest = 0.0, loudest = -200.0;
+    for (int kit = 0; kit < 5; ++kit)
+    {
+        const auto lufs = kitmeasure::grooveLoudness ({ std::begin (kits.audio[kit]), std::end (kits.audio[kit]) }, 48000.0);
+        quietest = std::min (quietest, lufs);
+        loudest = std::max (loudest, lufs);
+    }
+    EXPECT_LE (loudest - quietest, 2.0) << "a groove measures " << quietest << " to " << loudest << " LUFS across the kits";
 }
 
 TEST (KitFiles, FolderHoldsOnlyTheFortyKitSounds)

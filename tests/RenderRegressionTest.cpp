@@ -254,13 +254,13 @@ TEST (RenderRegression, OfflineRender)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default mix", defaultGroove, false, -1, 0x011e546d82bb9ae9ull },
-        { "default snare stem", defaultGroove, false, 1, 0x47b2d98a70bc22e6ull },
-        { "shaped mix", shapedGroove, false, -1, 0x04e3106e780a788dull },
+        { "default mix", defaultGroove, false, -1, 0x77681cd4b60ed6ecull },
+        { "default snare stem", defaultGroove, false, 1, 0x86d8d674da8d0830ull },
+        { "shaped mix", shapedGroove, false, -1, 0x3727df160b4a52deull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0x56b35f7ec3dc8b12ull },
-        { "default mix with bus", defaultGroove, true, -1, 0xd1116a92542ff5ceull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0xb615f821a88eacb6ull },
+        { "default mix with bus", defaultGroove, true, -1, 0x8e14403f54bba956ull },
         { "crowded mix", crowdedGroove, false, -1, 0x8a5df3c7faa91555ull },
     };
 
@@ -290,9 +290,9 @@ TEST (RenderRegression, LiveProcessBlock)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default", defaultGroove, false, 512, false, 0x3f7e09a2baa714bcull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0x6762c589eb6450c8ull },
-        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x00d91f4e50c3b8aaull },
+        { "default", defaultGroove, false, 512, false, 0x12b8b251320a293bull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xa6e00dbff57f9d12ull },
+        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x6b195948bbd529edull },
         { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x88b09ffca26c3d1full },
     };
 

@@ -1,4 +1,5 @@
 #include "tools/KitSynth.h"
+#include "tools/KitMeasure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -235,16 +236,23 @@ Stereo stereoNoise (Rng& rng, size_t n, double width)
 }
 
 //==============================================================================
-// Kick: sine with an exponential pitch sweep, held then exponentially decaying
-// amplitude, driven into tanh, with a short tick and noise click on top.
-struct KickVoice { double fStart, fEnd, pitchTau, hold, ampTau, length, click, clickFreq, drive; };
+// Kick: a sine with its own pitch envelope per kit, driven into tanh before
+// the amplitude envelope (so the drive shapes the wave, not the decay), then a
+// fast punch stage over a shorter body after a hold of a few milliseconds, with
+// a tick and a noise click on top.
+struct KickVoice
+{
+    double fStart, fEnd, pitchTau;   // Hz, Hz, s: settled within about four pitchTau
+    double hold, punchTau, bodyTau, bodyLevel, length;
+    double click, clickFreq, clickLowPass, drive, second; // second: level of the second harmonic before the drive
+};
 
 const KickVoice kickVoices[numKits] = {
-    { 175.0, 52.0, 0.032, 0.025, 0.120, 0.45, 0.30, 3200.0, 1.8 },
-    { 150.0, 45.0, 0.055, 0.060, 0.300, 0.80, 0.14, 1800.0, 3.2 },
-    { 165.0, 50.0, 0.040, 0.040, 0.160, 0.62, 0.26, 2600.0, 2.2 },
-    { 160.0, 50.0, 0.038, 0.035, 0.150, 0.55, 0.28, 2400.0, 2.4 },
-    { 140.0, 48.0, 0.028, 0.015, 0.090, 0.36, 0.10, 1500.0, 1.4 },
+    { 235.0, 58.0, 0.0042, 0.002, 0.014, 0.125, 0.58, 0.50, 0.32, 3400.0, 9000.0, 1.3, 0.00 },
+    { 190.0, 50.0, 0.0060, 0.003, 0.016, 0.190, 0.42, 0.70, 0.28, 1700.0, 5000.0, 1.2, 0.00 },
+    { 250.0, 62.0, 0.0032, 0.001, 0.010, 0.075, 0.70, 0.36, 0.40, 2800.0, 12000.0, 3.0, 0.30 },
+    { 205.0, 56.0, 0.0050, 0.002, 0.014, 0.080, 0.55, 0.40, 0.55, 2200.0, 7000.0, 2.2, 0.08 },
+    { 182.0, 52.0, 0.0058, 0.005, 0.018, 0.080, 0.62, 0.38, 0.10, 1300.0, 2500.0, 1.5, 0.00 },
 };
 
 Stereo makeKick (int kit, Rng& rng)
@@ -255,22 +263,22 @@ Stereo makeKick (int kit, Rng& rng)
 
     Signal clickNoise = whiteNoise (rng, n);
     filter (clickNoise, Biquad::highPass, 1500.0, 0.7);
-    filter (clickNoise, Biquad::lowPass, kit == basement ? 2500.0 : 9000.0, 0.7);
+    filter (clickNoise, Biquad::lowPass, v.clickLowPass, 0.7);
 
     double phase = 0.0;
     for (size_t i = 0; i < n; ++i)
     {
         const double t = (double) i / sr;
         const double f = v.fEnd + (v.fStart - v.fEnd) * std::exp (-t / v.pitchTau);
-        const double amp = decay (t - v.hold, v.ampTau) * taper (t, v.length, 0.45);
-        const double body = saturate (std::sin (phase) * amp, v.drive);
+        const double osc = saturate (std::sin (phase) + v.second * std::sin (2.0 * phase), v.drive);
+        const double amp = ((1.0 - v.bodyLevel) * decay (t - v.hold, v.punchTau) + v.bodyLevel * decay (t - v.hold, v.bodyTau))
+                         * taper (t, v.length, 0.3);
         phase += twoPi * f / sr;
         if (phase >= twoPi) phase -= twoPi;
 
-        // The click sits on top of the driven body so the drive does not swallow it.
         const double tick = std::sin (twoPi * v.clickFreq * t) * decay (t, 0.0012);
         const double noise = clickNoise[i] * decay (t, 0.0025) * rise (t, 0.0003);
-        s.l[i] = s.r[i] = body + v.click * (0.55 * tick + 0.45 * noise);
+        s.l[i] = s.r[i] = osc * amp + v.click * (0.55 * tick + 0.45 * noise);
     }
     return s;
 }
@@ -281,11 +289,11 @@ Stereo makeKick (int kit, Rng& rng)
 struct SnareVoice { double fTone, toneTau, toneLevel, noiseHp, noiseLp, peakFreq, peakDb, noiseTau, noiseLevel, snap, length, drive, width; };
 
 const SnareVoice snareVoices[numKits] = {
-    { 195.0, 0.038, 0.55, 2200.0, 16000.0, 7500.0, 4.0, 0.085, 0.80, 0.35, 0.40, 1.4, 0.35 },
-    { 182.0, 0.065, 0.62, 1200.0, 10000.0, 4000.0, 3.0, 0.110, 0.95, 0.25, 0.48, 2.6, 0.00 },
-    { 190.0, 0.055, 0.60, 1800.0, 14000.0, 6000.0, 3.0, 0.100, 0.75, 0.30, 0.45, 1.8, 0.30 },
-    { 198.0, 0.050, 0.60, 1600.0, 12000.0, 5000.0, 3.0, 0.095, 0.75, 0.30, 0.42, 2.0, 0.00 },
-    { 185.0, 0.035, 0.55, 1200.0,  7000.0, 3000.0, 3.0, 0.055, 0.90, 0.20, 0.26, 1.4, 0.00 },
+    { 195.0, 0.026, 0.55, 2200.0, 16000.0, 7500.0, 4.0, 0.045, 0.80, 0.40, 0.30, 1.3, 0.35 },
+    { 182.0, 0.054, 0.75, 1000.0,  8000.0, 3500.0, 3.0, 0.055, 0.80, 0.70, 0.34, 1.1, 0.00 },
+    { 190.0, 0.030, 0.60, 1800.0, 14000.0, 6000.0, 3.0, 0.042, 0.75, 0.30, 0.30, 1.5, 0.30 },
+    { 198.0, 0.034, 0.60, 1500.0, 12000.0, 5000.0, 3.0, 0.050, 0.75, 0.30, 0.32, 1.6, 0.00 },
+    { 185.0, 0.031, 0.60, 1200.0,  7000.0, 3000.0, 3.0, 0.042, 0.90, 0.20, 0.26, 1.3, 0.00 },
 };
 
 Stereo makeSnare (int kit, Rng& rng)
@@ -325,14 +333,14 @@ Stereo makeSnare (int kit, Rng& rng)
 //==============================================================================
 // Clap: a few short noise bursts about 10 ms apart and a longer last one,
 // through a band-pass near 1.2 kHz, with some high "air" in the bright kits.
-struct ClapVoice { int bursts; double times[4]; double bpFreq, bpQ, burstTau, tailTau, air, length, width; };
+struct ClapVoice { int bursts; double times[4]; double bpFreq, bpQ, burstTau, tailLevel, tailTau, air, length, width; };
 
 const ClapVoice clapVoices[numKits] = {
-    { 4, { 0.0, 0.0095, 0.0195, 0.0300 }, 1250.0, 1.1, 0.0032, 0.075, 0.12, 0.45, 0.25 },
-    { 3, { 0.0, 0.0110, 0.0220, 0.0    }, 1100.0, 1.3, 0.0035, 0.095, 0.12, 0.50, 0.00 },
-    { 4, { 0.0, 0.0105, 0.0200, 0.0315 }, 1200.0, 1.1, 0.0035, 0.085, 0.10, 0.50, 0.25 },
-    { 4, { 0.0, 0.0100, 0.0210, 0.0310 }, 1200.0, 1.2, 0.0034, 0.080, 0.08, 0.45, 0.00 },
-    { 3, { 0.0, 0.0100, 0.0205, 0.0    }, 1050.0, 1.5, 0.0030, 0.050, 0.05, 0.28, 0.00 },
+    { 4, { 0.0, 0.0095, 0.0195, 0.0300 }, 1250.0, 1.1, 0.0032, 0.065, 0.140, 0.070, 0.34, 0.25 },
+    { 3, { 0.0, 0.0110, 0.0220, 0.0    }, 1000.0, 1.3, 0.0038, 0.080, 0.160, 0.110, 0.40, 0.00 },
+    { 4, { 0.0, 0.0105, 0.0200, 0.0315 }, 1400.0, 1.1, 0.0035, 0.055, 0.130, 0.090, 0.34, 0.25 },
+    { 4, { 0.0, 0.0100, 0.0210, 0.0310 }, 1150.0, 1.2, 0.0034, 0.080, 0.140, 0.140, 0.34, 0.00 },
+    { 3, { 0.0, 0.0090, 0.0185, 0.0    },  900.0, 1.5, 0.0030, 0.075, 0.140, 0.130, 0.30, 0.00 },
 };
 
 Stereo makeClap (int kit, Rng& rng)
@@ -346,7 +354,7 @@ Stereo makeClap (int kit, Rng& rng)
 
     Stereo air = stereoNoise (rng, n, v.width);
     filter (air, Biquad::highPass, 3500.0, 0.7);
-    filter (air, Biquad::lowPass, 12000.0, 0.7);
+    filter (air, Biquad::highPass, 5000.0, 0.7);
 
     // Each early burst is a slightly different hand: its own level and place.
     double level[4], pan[4];
@@ -371,7 +379,7 @@ Stereo makeClap (int kit, Rng& rng)
             envR += e * (1.0 + pan[b]);
         }
         const double u = t - last;
-        const double tail = u > 0.0 ? rise (u, 0.0003) * (0.4 * decay (u, v.burstTau) + 0.6 * decay (u, v.tailTau)) * taper (t, v.length) : 0.0;
+        const double tail = u > 0.0 ? rise (u, 0.0003) * ((1.0 - v.tailLevel) * decay (u, v.burstTau) + v.tailLevel * decay (u, v.tailTau)) * taper (t, v.length) : 0.0;
         envL += tail;
         envR += tail;
 
@@ -388,10 +396,10 @@ struct RimVoice { double fHigh, fLow, tauHigh, tauLow, click, drive, length; };
 
 const RimVoice rimVoices[numKits] = {
     { 1800.0, 520.0, 0.010, 0.006, 0.40, 2.0, 0.09 },
-    { 1600.0, 470.0, 0.012, 0.008, 0.30, 3.0, 0.10 },
+    { 1600.0, 470.0, 0.012, 0.008, 0.30, 2.0, 0.10 },
     { 1700.0, 500.0, 0.011, 0.007, 0.35, 2.0, 0.10 },
     { 1750.0, 510.0, 0.010, 0.007, 0.35, 2.4, 0.09 },
-    { 1500.0, 440.0, 0.007, 0.005, 0.20, 1.6, 0.06 },
+    { 1500.0, 440.0, 0.016, 0.012, 0.20, 1.6, 0.10 },
 };
 
 Stereo makeRim (int kit, Rng& rng)
@@ -419,14 +427,23 @@ Stereo makeRim (int kit, Rng& rng)
 //==============================================================================
 // Hats: six detuned band-limited squares at inharmonic ratios ("metal"),
 // band-passed and high-passed, mixed with high-passed noise.
-struct HatVoice { double tune, bpFreq, bpQ, hpFreq, metal, noise, lpFreq, closedTau, closedLength, openTau, openLength, width; };
+struct HatVoice
+{
+    double tune, bpFreq, bpQ, hpFreq, metal, noise, lpFreq, closedTau, closedLength, openTau, openLength, width;
+    double noiseBpFreq, noiseBpQ; // a resonance on the noise, 0 for none
+    double ring;                  // the unfiltered metal, for a hat with a low tin ring
+};
 
+// Each kit its own hat: bright six-square metal (Pirate Radio), resonant noise
+// without metal (Dubplate), metal over more noise with a long open hat in the
+// room (Warehouse), the tape sampler's (Rave Tape), and a low-tuned, ringing
+// tin hat (Basement).
 const HatVoice hatVoices[numKits] = {
-    { 1.00, 10000.0, 0.9, 7500.0, 0.60, 0.55, 18000.0, 0.020, 0.14, 0.22, 0.85, 0.30 },
-    { 0.95,  8500.0, 0.8, 6000.0, 0.70, 0.45, 13000.0, 0.026, 0.16, 0.24, 0.90, 0.00 },
-    { 1.05,  9500.0, 0.9, 7000.0, 0.60, 0.50, 17000.0, 0.022, 0.15, 0.26, 0.95, 0.30 },
-    { 1.00,  7500.0, 0.9, 5500.0, 0.65, 0.50, 11000.0, 0.024, 0.15, 0.22, 0.85, 0.00 },
-    { 0.90,  6500.0, 0.8, 4500.0, 0.70, 0.40,  8000.0, 0.016, 0.10, 0.15, 0.60, 0.00 },
+    { 1.00, 10000.0, 0.9, 7500.0, 0.60, 0.55, 19000.0, 0.018, 0.12, 0.130, 0.70, 0.30,    0.0, 0.0, 0.00 },
+    { 1.00,  8500.0, 0.8, 5000.0, 0.00, 1.00, 19000.0, 0.028, 0.16, 0.185, 0.90, 0.00, 7500.0, 1.2, 0.00 },
+    { 1.05, 11000.0, 0.9, 8000.0, 0.45, 0.70, 19000.0, 0.014, 0.12, 0.170, 0.90, 0.30,    0.0, 0.0, 0.00 },
+    { 1.00,  9500.0, 0.9, 7000.0, 0.65, 0.50, 18000.0, 0.017, 0.13, 0.130, 0.75, 0.00,    0.0, 0.0, 0.00 },
+    { 0.75,  8000.0, 1.4, 6000.0, 0.70, 0.40, 19000.0, 0.012, 0.10, 0.125, 0.60, 0.00, 8000.0, 1.4, 0.06 },
 };
 
 const double metalFreqs[6] = { 317.0, 447.0, 503.0, 631.0, 787.0, 1049.0 };
@@ -452,13 +469,21 @@ Stereo makeHat (int kit, bool open, Rng& rng)
             sum += o.next();
         metal.l[i] = metal.r[i] = sum / 6.0;
     }
+    const Signal tin = metal.l;
     filter (metal, Biquad::bandPass, v.bpFreq, v.bpQ);
     filter (metal, Biquad::highPass, v.hpFreq, 0.7);
     filter (metal, Biquad::highPass, v.hpFreq, 0.7);
+    for (size_t i = 0; i < n; ++i)
+    {
+        metal.l[i] += v.ring * tin[i];
+        metal.r[i] += v.ring * tin[i];
+    }
 
     Stereo noise = stereoNoise (rng, n, v.width);
     filter (noise, Biquad::highPass, v.hpFreq, 0.7);
     filter (noise, Biquad::highPass, v.hpFreq * 0.8, 0.7);
+    if (v.noiseBpFreq > 0.0)
+        filter (noise, Biquad::peak, v.noiseBpFreq, v.noiseBpQ, 12.0);
 
     Stereo s (n);
     for (size_t i = 0; i < n; ++i)
@@ -479,11 +504,11 @@ Stereo makeHat (int kit, bool open, Rng& rng)
 struct ShakerVoice { double bpFreq, bpQ, hpFreq, riseTime, tau, length, grainRate, width; };
 
 const ShakerVoice shakerVoices[numKits] = {
-    { 7000.0, 1.1, 3500.0, 0.022, 0.045, 0.20, 1800.0, 0.40 },
-    { 5500.0, 1.0, 2500.0, 0.028, 0.050, 0.22, 1400.0, 0.00 },
-    { 6500.0, 1.1, 3000.0, 0.025, 0.050, 0.22, 1600.0, 0.35 },
+    { 7500.0, 1.1, 3500.0, 0.020, 0.045, 0.20, 1800.0, 0.40 },
+    { 5500.0, 1.0, 2500.0, 0.035, 0.065, 0.30, 1200.0, 0.00 },
+    { 9000.0, 1.2, 4500.0, 0.015, 0.025, 0.16, 1800.0, 0.35 },
     { 6000.0, 1.1, 3000.0, 0.025, 0.050, 0.20, 1600.0, 0.00 },
-    { 5000.0, 1.2, 2500.0, 0.018, 0.030, 0.14, 1500.0, 0.00 },
+    { 5500.0, 1.2, 2500.0, 0.012, 0.020, 0.12, 1500.0, 0.00 },
 };
 
 Stereo makeShaker (int kit, Rng& rng)
@@ -557,13 +582,13 @@ Stereo makeCowbell (double f1, double f2, double length)
     Stereo tone (n);
     for (size_t i = 0; i < n; ++i)
         tone.l[i] = tone.r[i] = 0.5 * (a.next() + b.next());
-    filter (tone, Biquad::bandPass, 1100.0, 1.2);
+    filter (tone, Biquad::bandPass, 1.95 * f1, 1.2);
     filter (tone, Biquad::highPass, 350.0, 0.7);
 
     for (size_t i = 0; i < n; ++i)
     {
         const double t = (double) i / sr;
-        const double env = rise (t, 0.0004) * (0.55 * decay (t, 0.012) + 0.45 * decay (t, 0.13)) * taper (t, length, 0.4);
+        const double env = rise (t, 0.0004) * (0.55 * decay (t, 0.010) + 0.45 * decay (t, 0.060)) * taper (t, length, 0.4);
         tone.l[i] *= env;
         tone.r[i] *= env;
     }
@@ -574,11 +599,11 @@ Stereo makePerc (int kit, Rng& rng)
 {
     switch (kit)
     {
-        case pirateRadio: return makeConga ({ 380.0, 0.35, 0.055, 0.35, 1.2, 0.30 }, rng);
-        case dubplate:    return makeConga ({ 215.0, 0.25, 0.130, 0.20, 2.5, 0.50 }, rng);
-        case warehouse:   return makeCowbell (560.0, 835.0, 0.45);
-        case raveTape:    return makeCowbell (587.0, 871.0, 0.40);
-        default:          return makeConga ({ 175.0, 0.20, 0.050, 0.10, 1.3, 0.22 }, rng);
+        case pirateRadio: return makeConga ({ 380.0, 0.35, 0.030, 0.35, 1.2, 0.22 }, rng);
+        case dubplate:    return makeConga ({ 240.0, 0.25, 0.032, 0.20, 1.3, 0.25 }, rng);
+        case warehouse:   return makeCowbell (560.0, 835.0, 0.30);
+        case raveTape:    return makeCowbell (800.0, 1190.0, 0.28);
+        default:          return makeConga ({ 150.0, 0.20, 0.034, 0.10, 1.2, 0.22 }, rng);
     }
 }
 
@@ -682,9 +707,10 @@ void addRoom (Stereo& s, double wet, double sendHighPass, double rt60)
 
 //==============================================================================
 // Rave Tape: a 12-bit sampler at about 26 kHz onto tape: head bump and tape
-// drive, sample-and-hold, bit reduction, hiss that follows the sound, and a
-// steep 9 kHz low-pass.
-void tapeSampler (Stereo& s, Rng& rng)
+// drive (none for the drums that carry their own), sample-and-hold, bit
+// reduction, hiss that follows the sound, and a steep 9 kHz low-pass except on
+// the hats and shakers, whose top is the images the hold leaves.
+void tapeSampler (Stereo& s, bool keepTop, double drive, Rng& rng)
 {
     Signal x = s.l;
     for (size_t i = 0; i < x.size(); ++i)
@@ -693,7 +719,7 @@ void tapeSampler (Stereo& s, Rng& rng)
     filter (x, Biquad::lowShelf, 110.0, 0.7, 2.5);
     double peak = 0.0;
     for (double v : x) peak = std::max (peak, std::abs (v));
-    for (auto& v : x) v = saturate (v / peak, 1.8) * 0.9;
+    for (auto& v : x) v = (drive > 0.0 ? saturate (v / peak, drive) : v / peak) * 0.9;
 
     // Sample-and-hold at 26.04 kHz: the images it makes fold down as grit.
     const double step = 26040.0 / sr;
@@ -720,49 +746,80 @@ void tapeSampler (Stereo& s, Rng& rng)
         x[i] += hiss[i] * 0.0045 * std::min (env * 6.0, 1.0);
     }
 
-    butterworthLowPass6 (x, 9000.0);
+    if (! keepTop)
+        butterworthLowPass6 (x, 9000.0);
     s.l = x;
     s.r = x;
 }
 
 //==============================================================================
-// Kit colouring after the drum itself.
+// Basement: an 8-bit sampler, held at 22.05 kHz for the drums with a body; the
+// hats and shakers keep the full rate, so only the bit reduction colours them.
+void crushSampler (Stereo& s, bool keepTop)
+{
+    normalise (s);
+    const double step = 22050.0 / sr;
+    double phase = 1.0, heldL = 0.0, heldR = 0.0;
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        if (keepTop || phase >= 1.0)
+        {
+            phase -= std::floor (phase);
+            heldL = std::round (s.l[i] * 127.0) / 127.0;
+            heldR = std::round (s.r[i] * 127.0) / 127.0;
+        }
+        phase += step;
+        s.l[i] = heldL;
+        s.r[i] = heldR;
+    }
+}
+
+//==============================================================================
+// Kit colouring after the drum itself. Kicks and snares carry their own drive,
+// so they get no second saturation here; the hats and shakers get no low-pass.
 void colour (int kit, int drum, Stereo& s, Rng& rng)
 {
+    const bool driven = drum == kick || drum == snare;
+    const bool bright = drum == closedHat || drum == openHat || drum == shaker;
     switch (kit)
     {
         case pirateRadio:
-            saturate (s, 1.2);
+            if (! driven)
+                saturate (s, 1.2);
             break;
 
         case dubplate:
             if (drum == kick || drum == snare || drum == perc)
                 filter (s, Biquad::lowShelf, 90.0, 0.7, 2.5);
-            saturate (s, drum == kick ? 2.0 : 2.4);
-            filter (s, Biquad::lowPass, 11000.0, 0.6);
+            if (! driven && drum != perc)
+                saturate (s, bright ? 1.3 : 2.0);
+            if (! bright)
+                filter (s, Biquad::lowPass, 11000.0, 0.6);
             break;
 
         case warehouse:
         {
             // wet, send high-pass, reverb time per drum
             static const double room[numDrums][3] = {
-                { 0.10, 250.0, 0.45 }, { 0.45, 150.0, 0.85 }, { 0.50, 150.0, 0.85 }, { 0.40, 200.0, 0.70 },
-                { 0.18, 500.0, 0.60 }, { 0.22, 500.0, 0.70 }, { 0.25, 400.0, 0.60 }, { 0.35, 200.0, 0.70 },
+                { 0.06, 250.0, 0.30 }, { 0.22, 150.0, 0.45 }, { 0.22, 150.0, 0.45 }, { 0.50, 200.0, 0.60 },
+                { 0.10, 500.0, 0.35 }, { 0.30, 500.0, 0.45 }, { 0.15, 400.0, 0.40 }, { 0.20, 200.0, 0.45 },
             };
-            saturate (s, 1.3);
+            if (! driven)
+                saturate (s, 1.3);
             addRoom (s, room[drum][0], room[drum][1], room[drum][2]);
             break;
         }
 
         case raveTape:
-            tapeSampler (s, rng);
+            tapeSampler (s, bright, driven ? 0.0 : 1.8, rng);
             break;
 
         default:
         {
-            static const double lowPass[numDrums] = { 3000.0, 7000.0, 4500.0, 5000.0, 8000.0, 8000.0, 7000.0, 4000.0 };
-            filter (s, Biquad::lowPass, lowPass[drum], 0.7);
-            saturate (s, 1.3);
+            static const double lowPass[numDrums] = { 3000.0, 4000.0, 9000.0, 5000.0, 0.0, 0.0, 0.0, 4000.0 };
+            if (! bright)
+                filter (s, Biquad::lowPass, lowPass[drum], 0.7);
+            crushSampler (s, bright);
             break;
         }
     }
@@ -780,10 +837,47 @@ bool isStereo (int kit, int drum)
 const double maxSeconds[numDrums] = { 0.8, 1.2, 1.4, 0.8, 0.8, 1.5, 1.0, 1.2 };
 
 //==============================================================================
-// Finishing: DC blocker, a 0.25 ms fade-in from exact zero, peak at -1.5 dBFS,
+// Level: each row has its own loudness (the loudest 400 ms, K-weighted), the
+// same in every kit, so a kit change keeps the balance of a groove. Peaks stay
+// between -3.4 and -0.8 dBFS: a sound whose peak would pass the ceiling has it
+// rounded off by a soft knee above half the ceiling, then is levelled again.
+const double rowLoudness[numDrums] = { -15.4, -15.5, -20.8, -15.7, -16.5, -12.3, -13.6, -15.2 };
+
+void softLimit (Stereo& s, double ceiling)
+{
+    const double knee = 0.5 * ceiling, room = ceiling - knee;
+    for (auto* ch : { &s.l, &s.r })
+        for (auto& v : *ch)
+        {
+            const double a = std::abs (v);
+            if (a > knee)
+                v = std::copysign (knee + room * std::tanh ((a - knee) / room), v);
+        }
+}
+
+void levelTo (Stereo& s, double lufs)
+{
+    const double ceiling = std::pow (10.0, -0.8 / 20.0), floor = std::pow (10.0, -3.4 / 20.0);
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        const double now = kitmeasure::momentaryLoudness ({ s.l, s.r }, sr);
+        scale (s, std::pow (10.0, (lufs - now) / 20.0));
+        if (peakOf (s) <= ceiling)
+            break;
+        softLimit (s, ceiling);
+    }
+    const double p = peakOf (s);
+    if (p > ceiling)
+        scale (s, ceiling / p);
+    else if (p < floor)
+        scale (s, floor / p);
+}
+
+//==============================================================================
+// Finishing: DC blocker, a 0.25 ms fade-in from exact zero, the row's level,
 // trailing near-silence (below -72 dBFS) trimmed, a 5 ms fade to zero and 32
 // zero frames at the end, then 24-bit values.
-Sound finish (Stereo s, bool stereo, double maxLength)
+Sound finish (Stereo s, bool stereo, int drum)
 {
     if (! stereo)
         for (size_t i = 0; i < s.size(); ++i)
@@ -810,7 +904,7 @@ Sound finish (Stereo s, bool stereo, double maxLength)
         s.r[i] *= g;
     }
 
-    normalise (s, std::pow (10.0, -1.5 / 20.0));
+    levelTo (s, rowLoudness[drum]);
 
     const double threshold = std::pow (10.0, -72.0 / 20.0);
     size_t end = 0;
@@ -818,7 +912,7 @@ Sound finish (Stereo s, bool stereo, double maxLength)
         if (std::abs (s.l[i]) > threshold || std::abs (s.r[i]) > threshold)
             end = i + 1;
 
-    const size_t limit = frames (maxLength) - 32;
+    const size_t limit = frames (maxSeconds[drum]) - 32;
     size_t fadeOut = frames (0.005);
     if (end > limit)
     {
@@ -878,7 +972,7 @@ Sound renderSound (int kit, int drum)
     }
 
     colour (kit, drum, s, rng);
-    return finish (std::move (s), isStereo (kit, drum), maxSeconds[drum]);
+    return finish (std::move (s), isStereo (kit, drum), drum);
 }
 
 bool encodeFlac (const Sound& sound, juce::MemoryBlock& out)

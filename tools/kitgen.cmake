@@ -3,7 +3,8 @@
 juce_add_console_app(pindrel_kitgen PRODUCT_NAME "pindrel_kitgen")
 target_sources(pindrel_kitgen PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/KitGenerator.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/KitSynth.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/KitSynth.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KitMeasure.cpp)
 target_include_directories(pindrel_kitgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(pindrel_kitgen PRIVATE
     JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0
