@@ -106,6 +106,49 @@ namespace
 }
 
 //==============================================================================
+void fillVignette (Graphics& g, Rectangle<float> area, Point<float> centre, Point<float> edgePoint,
+                   float clearFraction, Colour edge)
+{
+    if (area.isEmpty())
+        return;
+
+    Graphics::ScopedSaveState state (g);
+
+    // Inside clearFraction of the radius the gradient is fully transparent and
+    // blending it changes nothing: leaving out the largest rectangle there (with
+    // a 2-unit margin) gives the same pixels for much less work.
+    const float r = centre.getDistanceFrom (edgePoint) * clearFraction - 2.0f;
+    const float hw = juce::jmin (centre.x - area.getX(), area.getRight() - centre.x);
+    const float hh = juce::jmin (centre.y - area.getY(), area.getBottom() - centre.y);
+
+    if (r > 0.0f && hw > 0.0f && hh > 0.0f)
+    {
+        const float diagonal = r / juce::MathConstants<float>::sqrt2;
+        float a = diagonal, b = diagonal;
+
+        if (hh < diagonal && hh <= hw)
+        {
+            b = hh;
+            a = juce::jmin (hw, std::sqrt (r * r - b * b));
+        }
+        else if (hw < diagonal)
+        {
+            a = hw;
+            b = juce::jmin (hh, std::sqrt (r * r - a * a));
+        }
+
+        const int x0 = (int) std::ceil (centre.x - a), x1 = (int) std::floor (centre.x + a);
+        const int y0 = (int) std::ceil (centre.y - b), y1 = (int) std::floor (centre.y + b);
+        if (x1 > x0 && y1 > y0)
+            g.excludeClipRegion ({ x0, y0, x1 - x0, y1 - y0 });
+    }
+
+    auto gradient = radial (juce::Colours::transparentBlack, centre, edge, edgePoint);
+    gradient.addColour (clearFraction, juce::Colours::transparentBlack);
+    g.setGradientFill (gradient);
+    g.fillRect (area);
+}
+
 void drawLed (Graphics& g, Point<float> centre, float r, Colour colour)
 {
     if (r <= 0.0f)
@@ -329,10 +372,7 @@ void drawTexturedPanel (Graphics& g, Rectangle<float> area, Colour base, float c
 
         tileImage (g, getGrainTexture(), area, 0, 0, 1.0f);
 
-        auto vignette = radial (juce::Colours::transparentBlack, area.getCentre(), at (black, 0x4c), { x, y });
-        vignette.addColour (0.55, juce::Colours::transparentBlack);
-        g.setGradientFill (vignette);
-        g.fillRect (area);
+        fillVignette (g, area, area.getCentre(), { x, y }, 0.55f, at (black, 0x4c));
     }
 
     g.setColour (at (white, 0x29));
@@ -749,10 +789,7 @@ void drawRackPanel (Graphics& g, Rectangle<float> area, float c, float b)
         g.drawEllipse (dx - rad + 0.8f, dy - rad + 1.2f, 2.0f * rad, 2.0f * rad, 0.7f);
     }
 
-    auto vignette = radial (juce::Colours::transparentBlack, area.getCentre(), at (black, 0x73), { x, y });
-    vignette.addColour (0.6, juce::Colours::transparentBlack);
-    g.setGradientFill (vignette);
-    g.fillRect (area);
+    fillVignette (g, area, area.getCentre(), { x, y }, 0.6f, at (black, 0x73));
 
     g.setColour (at (white, 0x40));
     topHighlight (g, area, c);
