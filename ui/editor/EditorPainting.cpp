@@ -184,10 +184,22 @@ namespace
         if (a.isEmpty())
             return;
 
-        drawTexturedPanel (g, a, Colour (0xff9aa0a3), 7.0f);
-        cornerScrews (g, a, 7.0f, 4.0f, 0.02f, true);
-
         const float x = a.getX(), y = a.getY(), w = a.getWidth(), h = a.getHeight();
+
+        {
+            // The opaque well covers most of the panel: the panel is left out
+            // beneath its interior (away from the well's rounded corners), which
+            // changes no pixel.
+            Graphics::ScopedSaveState state (g);
+            const auto well = Rectangle<float> (x + 11.0f, y + 10.0f, w - 22.0f, h - 20.0f).getSmallestIntegerContainer();
+            for (const auto& r : { well.reduced (0, 4), well.reduced (4, 0) })
+                if (! r.isEmpty())
+                    g.excludeClipRegion (r);
+
+            drawTexturedPanel (g, a, Colour (0xff9aa0a3), 7.0f);
+        }
+
+        cornerScrews (g, a, 7.0f, 4.0f, 0.02f, true);
         g.setColour (Colour (0xff0b0d0e));
         g.fillRoundedRectangle (x + 11.0f, y + 10.0f, juce::jmax (0.0f, w - 22.0f), juce::jmax (0.0f, h - 20.0f), 3.0f);
         g.setColour (black);
