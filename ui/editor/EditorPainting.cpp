@@ -31,15 +31,6 @@ namespace
             g.fillRect (Rectangle<float> (x, y, w, h));
     }
 
-    void tile (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY, float opacity)
-    {
-        if (area.isEmpty())
-            return;
-
-        g.setTiledImageFill (image, anchorX, anchorY, opacity);
-        g.fillRect (area);
-    }
-
     // The width of a text without the letter spacing the framework adds after
     // its last character.
     float widthWithoutTrailingSpacing (const juce::Font& font, const juce::String& text)
@@ -111,8 +102,8 @@ namespace
         {
             g.setGradientFill (ColourGradient (Colour (0xff435059), 0.0f, 0.0f, Colour (0xff2f383f), 0.0f, 206.0f, false));
             g.fillRect (plate);
-            tile (g, getGrainTexture(), plate, 0, 0, 0.7f);
-            tile (g, getPanelTexture(), plate, 40, 0, 1.0f);
+            tileTexture (g, getGrainTexture(), plate, 0, 0, 0.7f);
+            tileTexture (g, getPanelTexture(), plate, 40, 0, 1.0f);
             drawWearMarks (g, plate, 26, 11);
 
             fillVignette (g, plate, { 52.0f + (W - 104.0f) / 2.0f, 103.0f }, { 52.0f, 0.0f }, 0.6f, at (black, 0x59));
@@ -297,7 +288,7 @@ namespace
         const Rectangle<float> bar (52.0f, H - 78.0f, juce::jmax (0.0f, W - 104.0f), 50.0f);
         g.setColour (Colour (0xff1a1d1f));
         g.fillRect (bar);
-        tile (g, getGrainTexture(), bar, 0, 0, 1.0f);
+        tileTexture (g, getGrainTexture(), bar, 0, 0, 1.0f);
 
         g.setColour (at (black, 0xb2));
         fillBox (g, bar.getX(), bar.getY(), bar.getWidth(), 2.0f);
@@ -471,8 +462,8 @@ void drawMetalPlate (Graphics& g, Rectangle<float> a, bool left)
         g.setColour (at (black, 0x0f));
         g.fillRectList (dark);
 
-        tile (g, getGrainTexture(), a, 0, 0, 0.5f);
-        tile (g, getPanelTexture(), a, left ? 0 : 200, 0, 0.6f);
+        tileTexture (g, getGrainTexture(), a, 0, 0, 0.5f);
+        tileTexture (g, getPanelTexture(), a, left ? 0 : 200, 0, 0.6f);
         drawWearMarks (g, a, 6, left ? 30 : 31);
     }
 
@@ -508,7 +499,7 @@ void drawHeader (Graphics& g, const EditorLayout& l, const BackgroundContent& co
 
         g.setColour (Colour (0xff16191b));
         g.fillRect (all);
-        tile (g, getGrainTexture(), all, 0, 0, 1.0f);
+        tileTexture (g, getGrainTexture(), all, 0, 0, 1.0f);
     }
 
     drawTopPlate (g, W);
@@ -522,7 +513,7 @@ void drawHeader (Graphics& g, const EditorLayout& l, const BackgroundContent& co
     const Rectangle<float> band (52.0f, 209.0f, juce::jmax (0.0f, W - 104.0f), 67.0f);
     g.setColour (Colour (0xff1f2326));
     g.fillRect (band);
-    tile (g, getGrainTexture(), band, 0, 0, 1.0f);
+    tileTexture (g, getGrainTexture(), band, 0, 0, 1.0f);
     g.setColour (withAlphaFraction (black, 0.5));
     fillBox (g, 52.0f, 273.0f, W - 104.0f, 2.0f);
 

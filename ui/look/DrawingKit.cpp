@@ -91,13 +91,6 @@ namespace
                  juce::jmax (a.getWidth() - 2.0f, 0.0f), juce::jmax (a.getHeight() - 2.0f, 0.0f) };
     }
 
-    void tileImage (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY,
-                    float opacity)
-    {
-        g.setTiledImageFill (image, anchorX, anchorY, opacity);
-        g.fillRect (area);
-    }
-
     const juce::Image& getRackDetailTexture()
     {
         static const juce::Image detail = getPanelTexture().rescaled (256, 256);
@@ -106,6 +99,44 @@ namespace
 }
 
 //==============================================================================
+void tileTexture (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY,
+                  float opacity)
+{
+    if (area.isEmpty() || ! image.isValid())
+        return;
+
+    const auto whole = area.getSmallestIntegerContainer();
+    const bool plainPixels = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
+                          && whole.toFloat() == area;
+
+    if (! plainPixels)
+    {
+        Graphics::ScopedSaveState state (g);
+        g.setTiledImageFill (image, anchorX, anchorY, opacity);
+        g.fillRect (area);
+        return;
+    }
+
+    // One pixel per texel: blitting the tiles one by one gives the pixels of
+    // the framework's tiled fill (to within one step of alpha) at about a
+    // third of its cost, which wraps every pixel with a division. Scaled
+    // contexts keep the tiled fill, whose filtering wraps across tile edges.
+    Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (whole);
+    g.setOpacity (opacity);
+
+    const int tw = image.getWidth(), th = image.getHeight();
+    const auto firstTile = [] (int from, int anchor, int size)
+    {
+        const auto offset = from - anchor;
+        return anchor + (offset >= 0 ? offset / size : -((size - 1 - offset) / size)) * size;
+    };
+
+    for (int y = firstTile (whole.getY(), anchorY, th); y < whole.getBottom(); y += th)
+        for (int x = firstTile (whole.getX(), anchorX, tw); x < whole.getRight(); x += tw)
+            g.drawImageAt (image, x, y);
+}
+
 void fillVignette (Graphics& g, Rectangle<float> area, Point<float> centre, Point<float> edgePoint,
                    float clearFraction, Colour edge)
 {
@@ -370,7 +401,7 @@ void drawTexturedPanel (Graphics& g, Rectangle<float> area, Colour base, float c
         g.setGradientFill (linear (base.brighter (0.12f), { x, y }, base.darker (0.2f), { x, y + h }));
         g.fillRect (area);
 
-        tileImage (g, getGrainTexture(), area, 0, 0, 1.0f);
+        tileTexture (g, getGrainTexture(), area, 0, 0, 1.0f);
 
         fillVignette (g, area, area.getCentre(), { x, y }, 0.55f, at (black, 0x4c));
     }
@@ -725,9 +756,9 @@ void drawRackPanel (Graphics& g, Rectangle<float> area, float c, float b)
     g.fillRect (area);
 
     const int ax = (int) std::trunc (x), ay = (int) std::trunc (y);
-    tileImage (g, getGrainTexture(), area, 0, 0, 1.0f);
-    tileImage (g, getPanelTexture(), area, ax, ay, 0.5f);
-    tileImage (g, getRackDetailTexture(), area, ax + 90, ay, 0.4f);
+    tileTexture (g, getGrainTexture(), area, 0, 0, 1.0f);
+    tileTexture (g, getPanelTexture(), area, ax, ay, 0.5f);
+    tileTexture (g, getRackDetailTexture(), area, ax + 90, ay, 0.4f);
 
     drawWearMarks (g, area, 16, ax + 5);
 
