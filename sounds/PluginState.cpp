@@ -50,38 +50,59 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
 {
     if (text == nullptr)
         return true;
+    if (numBytes > maxStateXmlBytes)
+        return false;
     const auto at = [&] (size_t i) { return i < numBytes ? text[i] : '\0'; };
-    int depth = 0;
+    // The XML declaration may only open the text (after a byte order mark and blanks).
+    size_t declarationAt = 0;
+    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        declarationAt = 3;
+    while (juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (juce::uint8) at (declarationAt)))
+        ++declarationAt;
+    int depth = 0, elements = 0;
     size_t i = 0;
     while (at (i) != '\0')
     {
         if (at (i++) != '<')
             continue;
         const char first = at (i);
+        // Unterminated comments, sections and tags are refused: the parser reads an open root
+        // tag cut short as a whole empty element.
         const auto skipPast = [&] (const char* end) {
             const auto length = std::strlen (end);
             while (at (i) != '\0' && std::strncmp (text + i, end, std::min (length, numBytes - i)) != 0)
                 ++i;
+            if (at (i) == '\0')
+                return false;
             i += length;
+            return true;
         };
         const auto startsWith = [&] (const char* head) {
             return numBytes - i >= std::strlen (head) && std::strncmp (text + i, head, std::strlen (head)) == 0;
         };
         if (startsWith ("!--"))
         {
-            skipPast ("-->");
+            if (! skipPast ("-->"))
+                return false;
             continue;
         }
         if (startsWith ("![CDATA["))
         {
-            skipPast ("]]>");
+            if (! skipPast ("]]>"))
+                return false;
             continue;
         }
         if (first == '!')
             return false; // a DTD: never written, and its entities are the parser's to expand
         if (first == '?')
         {
-            skipPast ("?>");
+            // Only the declaration: the parser loops for ever on a processing instruction
+            // followed by text inside an element, and the writers never emit one.
+            if (i - 1 != declarationAt || ! startsWith ("?xml")
+                || ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (juce::uint8) at (i + 4)))
+                return false;
+            if (! skipPast ("?>"))
+                return false;
             continue;
         }
         if (first == '/')
@@ -91,6 +112,7 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
         }
         // An opening tag ends at the first '>' outside a quoted value; "/>" closes it at once.
         char quote = '\0', previous = '\0';
+        bool closed = false;
         for (char c; (c = at (i)) != '\0'; ++i)
         {
             if (quote != '\0')
@@ -98,13 +120,45 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
             else if (c == '"' || c == '\'')
                 quote = c;
             else if (c == '>')
+            {
+                closed = true;
                 break;
+            }
             previous = c;
         }
+        if (! closed || ++elements > maxStateXmlElements)
+            return false;
         if (previous != '/' && ++depth > maxDepth)
             return false;
     }
     return true;
+}
+
+std::unique_ptr<juce::XmlElement> pn::parseStateXml (const String& text)
+{
+    if (! xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxStateXmlDepth))
+        return {};
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+    // Anything the parser had to step over (an unmatched tag, a bad escape) is refused whole.
+    if (document.getLastParseError().isNotEmpty())
+        return {};
+    return xml;
+}
+
+String pn::boundedText (const String& text, int maxCharacters, int maxBytes)
+{
+    auto p = text.getCharPointer();
+    const auto start = p;
+    for (int characters = 0, bytes = 0; ! p.isEmpty(); ++characters)
+    {
+        const auto width = (int) juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+        if (characters >= maxCharacters || bytes + width > maxBytes)
+            break;
+        bytes += width;
+        ++p;
+    }
+    return p.isEmpty() ? text : String (start, p);
 }
 
 double pn::finiteOr (const juce::var& value, double defaultValue)
@@ -375,9 +429,28 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
     if (! tree.hasType (parameters.state.getType()))
         return;
 
-    auto copy = tree.createCopy();
+    // Only what the format defines is kept: one "PARAM" per known parameter with its id and a finite,
+    // legal value. Unknown children and attributes are dropped here, or every later state, undo
+    // snapshot and preset would carry them on. The framework takes a parameter's value from the
+    // first child naming its id, whatever the child's type.
+    ValueTree copy (tree.getType());
+    for (const auto& child : tree)
+    {
+        if (! child.hasProperty ("id"))
+            continue;
+        const auto id = child["id"].toString();
+        auto* param = parameters.getParameter (id);
+        if (param == nullptr || copy.getChildWithProperty ("id", id).isValid())
+            continue;
+        const auto& range = param->getNormalisableRange();
+        const double fallback = param->convertFrom0to1 (param->getDefaultValue());
+        ValueTree kept ("PARAM");
+        kept.setProperty ("id", id, nullptr);
+        kept.setProperty ("value", juce::jlimit ((double) range.start, (double) range.end, pn::finiteOr (child["value"], fallback)), nullptr);
+        copy.appendChild (kept, nullptr);
+    }
 
-    // Parameters: older states lack the newer ones; every value is made finite and legal.
+    // Parameters: older states lack the newer ones.
     const juce::StringArray backFilled { "lcres", "hcres", "lcslope", "hcslope", "tonefreq", "tonegain", "toneq" };
     juce::StringArray backFillIds;
     for (const auto& key : pn::rowKeys())
@@ -393,22 +466,9 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                 child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
                 copy.appendChild (child, nullptr);
             }
-    // The framework takes a parameter's value from any child naming its id, whatever the child's type.
-    for (auto child : copy)
-    {
-        if (! child.hasProperty ("id"))
-            continue;
-        if (auto* param = parameters.getParameter (child["id"].toString()))
-        {
-            const auto& range = param->getNormalisableRange();
-            const double fallback = param->convertFrom0to1 (param->getDefaultValue());
-            const double value = juce::jlimit ((double) range.start, (double) range.end, pn::finiteOr (child["value"], fallback));
-            child.setProperty ("value", value, nullptr);
-        }
-    }
     parameters.replaceState (copy);
 
-    const auto data = copy.getChildWithName (idData);
+    const auto data = tree.getChildWithName (idData);
     if (data.isValid())
     {
         pattern.bars = snapBars (readInt (data, "bars", 2, 1, 4));
@@ -418,12 +478,12 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             midiTrigger.store (readBool (data, "midiTrigger", false));
             grooveKey = readInt (data, "key", -1, -1, 11);
         }
-        presetName = data.getProperty ("preset", String()).toString();
+        presetName = pn::boundedText (data.getProperty ("preset", String()).toString(), pn::maxPresetNameCharacters, pn::maxPresetNameBytes);
         builtInKit = readInt (data, "builtInKit", 0, 0, 4);
         fillSeed = readSeed (data, "fillSeed", 0);
         varySeed = readSeed (data, "varySeed", 0);
         grooveReference = grooveFromText (data.getProperty ("refGroove", String()).toString());
-        grooveReferenceName = grooveReference.valid ? data.getProperty ("refName", String()).toString() : String();
+        grooveReferenceName = grooveReference.valid ? pn::boundedText (data.getProperty ("refName", String()).toString(), pn::maxFileNameBytes, pn::maxFileNameBytes) : String();
 
         const float globalGhosts = getParameterValue ("ghosts");
         for (int j = 0; j < pn::numRows; ++j)
@@ -439,7 +499,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             pattern.inUse[jj] = trackRow ? readBool (lane, "active", false) : true;
             pattern.kind[jj] = (uint8_t) (trackRow && isExactlyOne (lane["kind"]) ? 1 : 0);
             pattern.division[jj] = (uint8_t) readInt (lane, "div", 1, 0, 3);
-            rowNames[jj] = trackRow ? lane.getProperty ("name", String()).toString() : String();
+            rowNames[jj] = trackRow ? pn::boundedText (lane.getProperty ("name", String()).toString(), pn::maxTrackNameCharacters, pn::maxFileNameBytes) : String();
             rowSolo[jj] = readBool (lane, "solo", false);
             rowStepsFromText (lane.getProperty ("steps", String()).toString(), pattern.steps[jj]);
             rowSeeds[jj] = readSeed (lane, "seed", 1);
@@ -545,8 +605,9 @@ void PindrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         || ! pn::xmlNestingWithin (bytes + 8, available, pn::maxStateXmlDepth))
         return;
 
+    // The text as the framework's binary reader takes it, parsed through the state guard.
+    const auto xml = pn::parseStateXml (String::fromUTF8 (bytes + 8, (int) available));
     const juce::MessageManagerLock messageLock;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 

@@ -234,11 +234,7 @@ juce::ValueTree readPresetTree (const File& file)
     juce::MemoryBlock data;
     if (! readRegularFile (file, maxPresetFileBytes, data))
         return {};
-    const auto text = textOf (data);
-    if (! pn::xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), pn::maxStateXmlDepth))
-        return {};
-
-    const auto xml = juce::parseXML (text);
+    const auto xml = pn::parseStateXml (textOf (data));
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
@@ -440,7 +436,10 @@ String PindrelProcessor::savePreset (const String& name, const File& folder)
     tree.setProperty ("pindrelPreset", 1, nullptr);
     // Written beside the target and moved over it, so an existing file (or a link) is replaced.
     const auto xml = tree.createXml();
-    if (xml == nullptr || ! xml->writeTo (file))
+    // Never a file that loadPreset would refuse.
+    const auto text = xml != nullptr ? xml->toString() : String();
+    const bool readable = text.getNumBytesAsUTF8() <= maxPresetFileBytes && pn::parseStateXml (text) != nullptr;
+    if (xml == nullptr || ! readable || ! xml->writeTo (file))
     {
         presetName = keptName;
         presetFile = keptFile;
