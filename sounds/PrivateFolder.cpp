@@ -2,7 +2,9 @@
 
 #include "engine/FileChecks.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,19 +62,25 @@ bool isPlainFileName (const juce::String& name)
 
 juce::String safeFileNamePart (const juce::String& text, int maxBytes)
 {
-    juce::String kept;
+    // One pass that stops at the byte bound: the text may be a name of any length from a state.
+    // Drops what File::createLegalFileName drops, control characters, and leading dots and blanks.
+    std::string kept;
+    kept.reserve ((size_t) std::max (0, maxBytes));
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (c >= 0x20 && c != 0x7f && ! (c >= 0x80 && c < 0xa0))
-            kept += juce::String::charToString (c);
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0)
+            continue;
+        if (kept.empty() && (c == '.' || juce::CharacterFunctions::isWhitespace (c)))
+            continue;
+        char bytes[4];
+        juce::CharPointer_UTF8 out (bytes);
+        out.write (c);
+        const auto width = (size_t) (out.getAddress() - bytes);
+        if (kept.size() + width > (size_t) std::max (0, maxBytes))
+            break;
+        kept.append (bytes, width);
     }
-
-    auto name = juce::File::createLegalFileName (kept).trim();
-    while (name.startsWithChar ('.'))
-        name = name.substring (1).trimStart();
-    while (name.isNotEmpty() && (int) name.getNumBytesAsUTF8() > maxBytes)
-        name = name.dropLastCharacters (1);
-    return name.trimEnd();
+    return juce::String::fromUTF8 (kept.data(), (int) kept.size()).trimEnd();
 }
 } // namespace pn
