@@ -113,12 +113,15 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
         // An opening tag ends at the first '>' outside a quoted value; "/>" closes it at once.
         char quote = '\0', previous = '\0';
         bool closed = false;
+        int attributes = 0;
         for (char c; (c = at (i)) != '\0'; ++i)
         {
             if (quote != '\0')
                 quote = c == quote ? '\0' : quote;
             else if (c == '"' || c == '\'')
                 quote = c;
+            else if (c == '=')
+                ++attributes;
             else if (c == '>')
             {
                 closed = true;
@@ -126,7 +129,8 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
             }
             previous = c;
         }
-        if (! closed || ++elements > maxStateXmlElements)
+        // The tree's property sets search linearly: many attributes on one element cost their square.
+        if (! closed || ++elements > maxStateXmlElements || attributes > maxStateXmlAttributes)
             return false;
         if (previous != '/' && ++depth > maxDepth)
             return false;

@@ -44,13 +44,15 @@ constexpr int maxFileNameBytes = 255;
 bool isValidUtf8 (const void* data, size_t numBytes);
 
 // Whether XML text from outside is one the parser can take in bounded time and memory: at most
-// maxStateXmlBytes bytes and maxStateXmlElements elements nesting at most maxDepth deep (the
-// framework's parser recurses once per level), no DTD, no processing instruction but the leading
-// XML declaration (the parser loops for ever on one followed by text), nothing left unterminated.
+// maxStateXmlBytes bytes and maxStateXmlElements elements, each with at most maxStateXmlAttributes
+// attributes, nesting at most maxDepth deep (the framework's parser recurses once per level), no
+// DTD, no processing instruction but the leading XML declaration (the parser loops for ever on one
+// followed by text), nothing left unterminated.
 bool xmlNestingWithin (const char* text, size_t numBytes, int maxDepth);
 constexpr int maxStateXmlDepth = 32;
 constexpr size_t maxStateXmlBytes = (size_t) 4 << 20;
 constexpr int maxStateXmlElements = 20000;
+constexpr int maxStateXmlAttributes = 64;
 
 // The element of state, snapshot or preset text from outside, or null when the text fails the
 // guard above or the parser reports any error.

@@ -99,6 +99,12 @@ TEST_F (HostileState, TextThatDoesNotParseCleanlyIsRefusedWhole)
         header + "<Pindrel><![CDATA[open</Pindrel>",
         header + "<Pindrel><PindrelData bars=\"1\"/>&bogus;</Pindrel>", // the parser steps over the escape
         header + "<Pindrel>" + String::repeatedString ("<a/>", pn::maxStateXmlElements + 1) + "</Pindrel>",
+        [] {
+            String many;
+            for (int i = 0; i <= pn::maxStateXmlAttributes; ++i)
+                many << " a" << i << "=\"\"";
+            return header + "<Pindrel" + many + "/>";
+        }(),
     };
     for (const auto& text : cases)
         expectRefusedEverywhere (text);
