@@ -3,6 +3,7 @@
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInKits.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -52,55 +53,84 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
         return true;
     if (numBytes > maxStateXmlBytes)
         return false;
+    // The guard reads the text the way the framework's parser does only where the text is as the
+    // writers make it; anything else is refused, since the parser keeps going after an error and
+    // may then read quoted text as markup (nesting the guard never counted) or loop for ever.
     const auto at = [&] (size_t i) { return i < numBytes ? text[i] : '\0'; };
+    const auto startsWithAt = [&] (size_t i, const char* head) {
+        const auto length = std::strlen (head);
+        return i <= numBytes && numBytes - i >= length && std::strncmp (text + i, head, length) == 0;
+    };
+    const auto isBlank = [] (char c) { return c == ' ' || (c >= 9 && c <= 13); };
+    const auto isNameChar = [] (char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+    };
+
     // The XML declaration may only open the text (after a byte order mark and blanks).
-    size_t declarationAt = 0;
-    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-        declarationAt = 3;
-    while (juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (juce::uint8) at (declarationAt)))
+    size_t declarationAt = startsWithAt (0, "\xef\xbb\xbf") ? 3 : 0;
+    while (isBlank (at (declarationAt)))
         ++declarationAt;
+
+    // Everywhere: no processing instruction but the declaration (the parser loops for ever on one
+    // followed by text), and no escape but the writers' (the parser skips an unknown one to the
+    // next ';' anywhere, a malformed number past a quote).
+    for (size_t i = 0; at (i) != '\0'; ++i)
+    {
+        if (at (i) == '<' && at (i + 1) == '?')
+        {
+            if (i != declarationAt || ! startsWithAt (i, "<?xml") || ! isBlank (at (i + 5)))
+                return false;
+        }
+        else if (at (i) == '&')
+        {
+            size_t j = i + 1;
+            if (startsWithAt (j, "amp;") || startsWithAt (j, "lt;") || startsWithAt (j, "gt;") || startsWithAt (j, "quot;") || startsWithAt (j, "apos;"))
+                continue;
+            if (at (j++) != '#')
+                return false;
+            const bool hex = at (j) == 'x';
+            j += hex ? 1 : 0;
+            size_t digits = 0;
+            while (digits < 9 && (hex ? std::isxdigit ((unsigned char) at (j)) : std::isdigit ((unsigned char) at (j))))
+                ++j, ++digits;
+            if (digits == 0 || digits > 8 || at (j) != ';')
+                return false;
+        }
+    }
+
     int depth = 0, elements = 0;
     size_t i = 0;
     while (at (i) != '\0')
     {
         if (at (i++) != '<')
             continue;
-        const char first = at (i);
         // Unterminated comments, sections and tags are refused: the parser reads an open root
         // tag cut short as a whole empty element.
         const auto skipPast = [&] (const char* end) {
-            const auto length = std::strlen (end);
-            while (at (i) != '\0' && std::strncmp (text + i, end, std::min (length, numBytes - i)) != 0)
+            while (at (i) != '\0' && ! startsWithAt (i, end))
                 ++i;
             if (at (i) == '\0')
                 return false;
-            i += length;
+            i += std::strlen (end);
             return true;
         };
-        const auto startsWith = [&] (const char* head) {
-            return numBytes - i >= std::strlen (head) && std::strncmp (text + i, head, std::strlen (head)) == 0;
-        };
-        if (startsWith ("!--"))
+        if (startsWithAt (i, "!--"))
         {
             if (! skipPast ("-->"))
                 return false;
             continue;
         }
-        if (startsWith ("![CDATA["))
+        if (startsWithAt (i, "![CDATA["))
         {
             if (! skipPast ("]]>"))
                 return false;
             continue;
         }
+        const char first = at (i);
         if (first == '!')
             return false; // a DTD: never written, and its entities are the parser's to expand
         if (first == '?')
         {
-            // Only the declaration: the parser loops for ever on a processing instruction
-            // followed by text inside an element, and the writers never emit one.
-            if (i - 1 != declarationAt || ! startsWith ("?xml")
-                || ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (juce::uint8) at (i + 4)))
-                return false;
             if (! skipPast ("?>"))
                 return false;
             continue;
@@ -110,29 +140,54 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
             depth = std::max (0, depth - 1);
             continue;
         }
-        // An opening tag ends at the first '>' outside a quoted value; "/>" closes it at once.
-        char quote = '\0', previous = '\0';
-        bool closed = false;
+
+        // An opening tag as the writers make it: a name, then attributes name="value" (or with
+        // single quotes) separated by blanks, then ">" or "/>".
+        if (! isNameChar (first))
+            return false;
+        while (isNameChar (at (i)))
+            ++i;
         int attributes = 0;
-        for (char c; (c = at (i)) != '\0'; ++i)
+        bool selfClosing = false;
+        for (;;)
         {
-            if (quote != '\0')
-                quote = c == quote ? '\0' : quote;
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '=')
-                ++attributes;
-            else if (c == '>')
+            while (isBlank (at (i)))
+                ++i;
+            if (at (i) == '/' && at (i + 1) == '>')
             {
-                closed = true;
+                selfClosing = true;
+                i += 2;
                 break;
             }
-            previous = c;
+            if (at (i) == '>')
+            {
+                ++i;
+                break;
+            }
+            if (! isNameChar (at (i)))
+                return false;
+            while (isNameChar (at (i)))
+                ++i;
+            while (isBlank (at (i)))
+                ++i;
+            if (at (i++) != '=')
+                return false;
+            while (isBlank (at (i)))
+                ++i;
+            const char quote = at (i++);
+            if (quote != '"' && quote != '\'')
+                return false;
+            while (at (i) != '\0' && at (i) != quote)
+                ++i;
+            if (at (i++) != quote)
+                return false;
+            // The tree's property sets search linearly: many attributes on one element cost their square.
+            if (++attributes > maxStateXmlAttributes)
+                return false;
         }
-        // The tree's property sets search linearly: many attributes on one element cost their square.
-        if (! closed || ++elements > maxStateXmlElements || attributes > maxStateXmlAttributes)
+        if (++elements > maxStateXmlElements)
             return false;
-        if (previous != '/' && ++depth > maxDepth)
+        if (! selfClosing && ++depth > maxDepth)
             return false;
     }
     return true;

@@ -98,6 +98,11 @@ TEST_F (HostileState, TextThatDoesNotParseCleanlyIsRefusedWhole)
         header + "<Pindrel><!-- open comment</Pindrel>",
         header + "<Pindrel><![CDATA[open</Pindrel>",
         header + "<Pindrel><PindrelData bars=\"1\"/>&bogus;</Pindrel>", // the parser steps over the escape
+        // After a malformed tag the parser reads on, so text the guard would take as a quoted
+        // value is markup to it; the fuzzer found the first one.
+        header + "<Pindrel><PARAM id=\"a\" value=\"1\"/x<?xml version=\"><?x?>y</Pindrel>0\"/></Pindrel>",
+        header + "<Pindrel><PARAM id=\"a\" value=\"&#1\" x=\";\"/></Pindrel>",
+        header + "<Pindrel><PARAM id=\"a\" value=1/></Pindrel>",
         header + "<Pindrel>" + String::repeatedString ("<a/>", pn::maxStateXmlElements + 1) + "</Pindrel>",
         [] {
             String many;
