@@ -305,20 +305,23 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
 {
     const juce::String unreadable = "Pindrel can't read " + file.getFileName() + ". Use a WAV, AIFF or FLAC loop.";
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (pn::isRegularFile (file))
-        reader.reset (formatManager.createReaderFor (file));
+    // Opened without blocking and checked through the opened descriptor (a FIFO or a device may be
+    // swapped in after any test by path); a header may claim more frames than the file holds.
+    const auto reader = pn::createRegularFileReader (formatManager, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
         || ! pn::isDecodableFrame (*reader)
         || ! (reader->sampleRate >= minLoopRate && reader->sampleRate <= maxLoopRate))
         return unreadable;
+    const auto fileFrames = pn::framesTheFileCanHold (*reader);
+    if (fileFrames <= 0)
+        return unreadable;
 
     const double rate = reader->sampleRate;
-    if ((juce::int64) (rate * maxLoopSeconds) < reader->lengthInSamples)
+    if ((juce::int64) (rate * maxLoopSeconds) < fileFrames)
         return "That's longer than a loop (40 seconds at most).";
 
     // At most 40 s at 384 kHz, so the length fits an int.
-    const int length = (int) reader->lengthInSamples;
+    int length = (int) fileFrames;
     const int mixed = (int) std::min (reader->numChannels, 2u);
     const float gain = 1.0f / (float) mixed;
 
@@ -333,6 +336,11 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
             chunk.clear(); // a reader that cannot decode its format's sample width writes nothing
             if (! reader->read (&chunk, 0, num, pos, true, true))
                 return unreadable;
+            if (pn::readerRanDry (*reader, chunk, num))
+            {
+                length = pos;
+                break;
+            }
             for (int ch = 0; ch < mixed; ++ch)
             {
                 const float* in = chunk.getReadPointer (ch);
@@ -341,6 +349,8 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
                     out[i] += std::isfinite (in[i]) ? in[i] * gain : 0.0f;
             }
         }
+        if (length <= 0)
+            return unreadable;
         const double bpm = currentBpm.load();
         ref = extractGroove (mono.data(), length, rate, bpm > 0.0 ? bpm : 130.0);
     }

@@ -190,7 +190,7 @@ public:
     juce::String savePreset (const juce::String& name, const juce::File& folder);
     juce::String loadPreset (const juce::File& file);
     juce::String currentPresetFile();
-    void stepPreset (int delta);
+    juce::String stepPreset (int delta);
 
     // Export
     double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out) const;

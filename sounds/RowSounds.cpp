@@ -91,26 +91,49 @@ void removeUnplayableValues (juce::AudioBuffer<float>& audio)
 
 bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
 {
-    if (row < 0 || row >= pn::numRows || ! pn::isRegularFile (file))
+    if (row < 0 || row >= pn::numRows)
         return false;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    // Opened without blocking and checked through the opened descriptor, not by a path test
+    // before the open: the name may be swapped for a FIFO or a device in between.
+    const auto reader = pn::createRegularFileReader (formatManager, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
         || ! pn::isDecodableFrame (*reader)
         || ! (reader->sampleRate >= minFileRate && reader->sampleRate <= maxFileRate))
         return false;
 
+    // A header may claim more than the file holds; a header-only file has no frames at all.
     const auto frames = (int) std::min<juce::int64> ((juce::int64) (reader->sampleRate * maxFileSeconds),
-                                                     reader->lengthInSamples);
+                                                     pn::framesTheFileCanHold (*reader));
+    if (frames <= 0)
+        return false;
     try
     {
         auto sample = makeSampleData();
-        sample->audio.setSize (2, frames);
-        sample->audio.clear(); // a reader that cannot decode its format's sample width writes nothing
-        if (! reader->read (&sample->audio, 0, frames, 0, true, true))
+        // Read in chunks into a buffer that grows with what the file really gives.
+        constexpr int chunkFrames = 65536;
+        juce::AudioBuffer<float> chunk (2, std::min (frames, chunkFrames));
+        sample->audio.setSize (2, chunk.getNumSamples());
+        int done = 0;
+        while (done < frames)
+        {
+            const int num = std::min (chunk.getNumSamples(), frames - done);
+            chunk.clear(); // a reader that cannot decode its format's sample width writes nothing
+            if (! reader->read (&chunk, 0, num, done, true, true))
+                return false;
+            if (pn::readerRanDry (*reader, chunk, num))
+                break;
+            if (done + num > sample->audio.getNumSamples())
+                sample->audio.setSize (2, std::min (frames, std::max (done + num, sample->audio.getNumSamples() * 2)), true);
+            for (int ch = 0; ch < 2; ++ch)
+                sample->audio.copyFrom (ch, done, chunk, ch, 0, num);
+            done += num;
+        }
+        if (done <= 0)
             return false;
+        sample->audio.setSize (2, done, true);
         if (reader->numChannels == 1)
-            sample->audio.copyFrom (1, 0, sample->audio, 0, 0, frames);
+            sample->audio.copyFrom (1, 0, sample->audio, 0, 0, done);
         removeUnplayableValues (sample->audio);
         sample->sourceRate = reader->sampleRate;
         sample->name = file.getFileNameWithoutExtension();

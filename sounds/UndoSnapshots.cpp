@@ -119,9 +119,8 @@ void PindrelProcessor::restoreSnapshot (const juce::String& snapshot)
     const auto focusLocks = focusLockSnapshot;
     const auto userLocks = savedLocks;
 
-    if (pn::xmlNestingWithin (snapshot.toRawUTF8(), snapshot.getNumBytesAsUTF8(), pn::maxStateXmlDepth))
-        if (const auto xml = juce::parseXML (snapshot))
-            readState (juce::ValueTree::fromXml (*xml), false);
+    if (const auto xml = pn::parseStateXml (snapshot))
+        readState (juce::ValueTree::fromXml (*xml), false);
 
     rowFocused = focused;
     focusLockSnapshot = focusLocks;
