@@ -125,6 +125,7 @@ inline PlaybackEvent drumEvent (double time, int row, float velocity)
 {
     PlaybackEvent e;
     e.time = time;
+    e.gridBeat = time;
     e.row = row;
     e.velocity = velocity;
     return e;

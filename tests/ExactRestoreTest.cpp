@@ -135,7 +135,7 @@ TEST (ExactRestore, UndoThenRedoPlaysTheSameGroove)
     PindrelProcessor p;
     humanisedGroove (p);
     p.updateUndoHistory(); // the reset request takes this groove as the baseline
-    const double bpm = 130.0;
+    const double bpm = 125.0; // not the tempo the groove was first rendered at
     const auto first = renderEightBars (p, bpm);
 
     p.generate();
