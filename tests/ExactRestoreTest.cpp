@@ -17,58 +17,13 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-struct Rendered
-{
-    std::vector<float> left, right;
-    std::vector<Note> midi;
-};
-
-// Plays the live groove from beat 0 like a host that renders faster than real time: block after
-// block, no message loop, no timer.
-Rendered render (PindrelProcessor& p, double bpm, int64_t samples, int blockSize = 512)
-{
-    FakePlayHead head;
-    const bool answers = true;
-    head.answers = &answers;
-    head.bpm = bpm;
-    head.playing = true;
-    p.setPlayHead (&head);
-    p.prepareToPlay (rate, blockSize);
-
-    // A stopped block first sends what an earlier rendering left pending.
-    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
-    head.playing = false;
-    {
-        juce::MidiBuffer discarded;
-        p.processBlock (buffer, discarded);
-    }
-    head.playing = true;
-
-    Rendered out;
-    for (int64_t done = 0; done < samples; done += blockSize)
-    {
-        juce::MidiBuffer midi;
-        p.processBlock (buffer, midi);
-        out.left.insert (out.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        out.right.insert (out.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
-        for (const auto m : midi)
-        {
-            const auto* raw = m.data;
-            out.midi.push_back ({ done + m.samplePosition, raw[0], m.numBytes > 1 ? raw[1] : 0, m.numBytes > 2 ? raw[2] : 0 });
-        }
-        head.ppq += blockSize * bpm / (60.0 * rate);
-    }
-    p.setPlayHead (nullptr);
-    return out;
-}
-
 // Eight bars, by default at 125 BPM.
-Rendered renderEightBars (PindrelProcessor& p, double bpm = 125.0)
+Rendering renderEightBars (PindrelProcessor& p, double bpm = 125.0)
 {
-    return render (p, bpm, (int64_t) std::llround (8 * 4 * 60.0 / bpm * rate));
+    return renderFromStart (p, rate, bpm, (int64_t) std::llround (8 * 4 * 60.0 / bpm * rate), 512);
 }
 
-void expectSame (const Rendered& a, const Rendered& b, const char* what)
+void expectSame (const Rendering& a, const Rendering& b, const char* what)
 {
     ASSERT_GT (a.midi.size(), 100u) << what;
     EXPECT_EQ (a.midi, b.midi) << what;

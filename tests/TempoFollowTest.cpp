@@ -16,50 +16,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-struct Rendered
-{
-    std::vector<float> audio;
-    std::vector<Note> midi;
-};
-
-// Plays the live groove from beat 0; the tempo may change at a block boundary.
-Rendered render (PindrelProcessor& p, double bpm, int64_t samples, int blockSize,
-                 double laterBpm = 0.0, int64_t changeAt = -1)
-{
-    FakePlayHead head;
-    const bool answers = true;
-    head.answers = &answers;
-    head.bpm = bpm;
-    head.playing = true;
-    p.setPlayHead (&head);
-    p.prepareToPlay (rate, blockSize);
-
-    // A stopped block first sends what an earlier rendering left pending.
-    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
-    head.playing = false;
-    {
-        juce::MidiBuffer discarded;
-        p.processBlock (buffer, discarded);
-    }
-    head.playing = true;
-
-    Rendered out;
-    for (int64_t done = 0; done < samples; done += blockSize)
-    {
-        if (changeAt >= 0 && done >= changeAt)
-            head.bpm = laterBpm;
-        juce::MidiBuffer midi;
-        p.processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            out.audio.insert (out.audio.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
-        for (const auto m : midi)
-            out.midi.push_back ({ done + m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : 0, m.numBytes > 2 ? m.data[2] : 0 });
-        head.ppq += blockSize * head.bpm / (60.0 * rate);
-    }
-    p.setPlayHead (nullptr);
-    return out;
-}
-
 juce::MemoryBlock humanisedState()
 {
     PindrelProcessor p;
@@ -98,12 +54,12 @@ TEST (TempoFollow, BounceIsTheSameWhenTheEventsWereRenderedAtAnotherTempo)
     ASSERT_EQ (bounced.playbackBpm, 130.0);
     ASSERT_EQ (realTime.playbackBpm, 125.0);
 
-    const auto a = render (bounced, 125.0, samples, 512);
-    const auto b = render (realTime, 125.0, samples, 512);
+    const auto a = renderFromStart (bounced, rate, 125.0, samples, 512);
+    const auto b = renderFromStart (realTime, rate, 125.0, samples, 512);
     ASSERT_GT (a.midi.size(), 100u);
     EXPECT_EQ (a.midi, b.midi);
-    EXPECT_TRUE (a.audio == b.audio);
-    EXPECT_EQ (render (realTime, 125.0, samples, 100).midi, a.midi);
+    EXPECT_TRUE (a == b);
+    EXPECT_EQ (renderFromStart (realTime, rate, 125.0, samples, 100).midi, a.midi);
 
     // The tempo goes to 141 after 2 s.
     PindrelProcessor changing, renderedLater;
@@ -111,10 +67,10 @@ TEST (TempoFollow, BounceIsTheSameWhenTheEventsWereRenderedAtAnotherTempo)
     restore (renderedLater, state);
     renderedLater.currentBpm.store (141.0);
     renderedLater.rebuildPlayback();
-    const auto c = render (changing, 125.0, samples, 480, 141.0, 96000);
-    const auto d = render (renderedLater, 125.0, samples, 480, 141.0, 96000);
+    const auto c = renderFromStart (changing, rate, 125.0, samples, 480, 141.0, 96000);
+    const auto d = renderFromStart (renderedLater, rate, 125.0, samples, 480, 141.0, 96000);
     EXPECT_EQ (c.midi, d.midi);
-    EXPECT_TRUE (c.audio == d.audio);
+    EXPECT_TRUE (c == d);
     EXPECT_NE (c.midi, a.midi);
 }
 
