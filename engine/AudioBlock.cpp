@@ -140,6 +140,7 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         audioSlotBeats = pendingSlotBeats;
         audioChain = pendingChain;
         audioChainCount = pendingChainCount;
+        audioEventsBpm = playbackBpm;
         playbackDirty.store (false);
         publishLock.exit();
     }
@@ -223,6 +224,18 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // Scheduling.
     if (blockPlays && bpm > 0.0 && positionUsable)
     {
+        // Millisecond offsets become beats at this block's tempo, whenever the lists were made.
+        if (bpm != audioEventsBpm)
+        {
+            for (int s = 0; s < pn::numSlots; ++s)
+            {
+                const double length = audioSlotBeats[(size_t) s] > 0.0 ? audioSlotBeats[(size_t) s] : 4.0;
+                retimePlaybackEvents (audioEvents[(size_t) s], bpm, length, *audioSortScratch);
+                retimePlaybackEvents (audioFillEvents[(size_t) s], bpm, length, *audioSortScratch);
+            }
+            audioEventsBpm = bpm;
+        }
+
         const double spb = 60.0 * sampleRate / bpm;
         const double end = ppq + n / spb;
         if (audioChainCount >= 1)

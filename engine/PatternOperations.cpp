@@ -203,7 +203,6 @@ void PindrelProcessor::rebuildPlayback()
 {
     const auto feel = makeFeelSettings();
     const auto silent = getSilentRows();
-    playbackBpm = feel.tempo;
 
     std::array<bool, pn::numSlots> needsFill {};
     for (const auto& entry : songChain)
@@ -235,6 +234,7 @@ void PindrelProcessor::rebuildPlayback()
             pendingSlotBeats[(size_t) s] = lengths[(size_t) s];
         }
 
+        playbackBpm = feel.tempo;
         pendingChainCount = 0;
         if (songMode.load())
             for (const auto& entry : songChain)

@@ -240,8 +240,8 @@ void PindrelProcessor::runTimerTick()
 
     const int rowMask = rowRegenerateMask.exchange (0);
 
-    // A new tempo in use moves every millisecond offset (humanize, nudges, hit offsets) in beats.
-    bool feelChanged = checksumChanged || currentBpm.load() != playbackBpm;
+    // A new tempo needs no new rendering: the audio thread times its events for the tempo it plays.
+    bool feelChanged = checksumChanged;
     for (int i = 6; i < 9; ++i)
         if (values[i] != generatorMirrors[(size_t) i].load())
             feelChanged = true;

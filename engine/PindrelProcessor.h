@@ -252,7 +252,8 @@ public:
 
     std::array<juce::String, pn::numRows> rowNames;
     float feelChecksum = 0.0f;
-    // The tempo the published events were rendered with; their millisecond offsets depend on it.
+    // The tempo the published events were timed with (under publishLock); their times hold the
+    // millisecond offsets (humanize, nudges, hit offsets) at that tempo.
     double playbackBpm = 0.0;
 
     // Current plain values of the per-row parameters (suffix order) and of the globals the audio thread reads.
@@ -287,6 +288,10 @@ public:
     std::array<SongChainEntry, pn::maxChainEntries> pendingChain {}, audioChain {};
     int pendingChainCount = 0, audioChainCount = 0;
     std::atomic<bool> playbackDirty { false };
+    // Audio thread: the tempo its lists are timed for, and the room it sorts them in when a block
+    // plays at another tempo.
+    double audioEventsBpm = 0.0;
+    std::unique_ptr<EventSortScratch> audioSortScratch = std::make_unique<EventSortScratch>();
     std::atomic<double> liveLengthBeats { 8.0 };
     double sampleRate = 48000.0;
     double previewBeats = 0.0;

@@ -4,6 +4,7 @@
 #include "sounds/BuiltInKits.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -310,6 +311,51 @@ void rowStepsFromText (const String& text, RowSteps& steps)
     }
 }
 
+// The random values are written as the shortest decimal text that reads back as the same float,
+// and read with the standard parser of that form: the framework's number texts do not round-trip
+// a float exactly, and the standard ones do not depend on the locale.
+String rowRandomToText (const RowSteps& steps)
+{
+    std::string text;
+    text.reserve (steps.size() * 12);
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        char word[32];
+        const auto written = std::to_chars (word, word + sizeof (word), steps[i].humanise);
+        if (i > 0)
+            text += ' ';
+        text.append (word, written.ec == std::errc() ? written.ptr : word);
+    }
+    return String (text);
+}
+
+void rowRandomFromText (const String& text, RowSteps& steps)
+{
+    constexpr size_t maxBytes = 4096;
+    const auto bytes = text.getNumBytesAsUTF8();
+    if (bytes == 0 || bytes > maxBytes)
+        return;
+
+    const char* p = text.toRawUTF8();
+    const char* const end = p + bytes;
+    std::array<float, pn::maxSteps> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (i > 0 && (p == end || *p++ != ' '))
+            return;
+        const auto read = std::from_chars (p, end, values[i]);
+        if (read.ec != std::errc() || read.ptr == p || ! std::isfinite (values[i]) || std::abs (values[i]) > 1.0f)
+            return;
+        p = read.ptr;
+    }
+    if (p != end)
+        return;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        if (std::nearbyint (values[i] * 1000.0f) == std::nearbyint (steps[i].humanise * 1000.0f))
+            steps[i].humanise = values[i];
+}
+
 String grooveToText (const GrooveReference& g)
 {
     String text;
@@ -394,6 +440,7 @@ ValueTree laneTree (const RowSteps& steps, int division)
 {
     ValueTree lane (idLane);
     lane.setProperty ("steps", rowStepsToText (steps), nullptr);
+    lane.setProperty ("random", rowRandomToText (steps), nullptr);
     lane.setProperty ("div", division, nullptr);
     return lane;
 }
@@ -561,6 +608,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             rowNames[jj] = trackRow ? pn::boundedText (lane.getProperty ("name", String()).toString(), pn::maxTrackNameCharacters, pn::maxFileNameBytes) : String();
             rowSolo[jj] = readBool (lane, "solo", false);
             rowStepsFromText (lane.getProperty ("steps", String()).toString(), pattern.steps[jj]);
+            rowRandomFromText (lane.getProperty ("random", String()).toString(), pattern.steps[jj]);
             rowSeeds[jj] = readSeed (lane, "seed", 1);
             rowLocked[jj] = readBool (lane, "locked", false);
             rowHeld[jj] = readBool (lane, "held", false);
@@ -617,6 +665,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                     const auto lane = slotTree.getChild (k);
                     const auto kk = (size_t) k;
                     rowStepsFromText (lane.getProperty ("steps", String()).toString(), slot.pattern.steps[kk]);
+                    rowRandomFromText (lane.getProperty ("random", String()).toString(), slot.pattern.steps[kk]);
                     slot.pattern.division[kk] = (uint8_t) readInt (lane, "div", 1, 0, 3);
                     slot.rowSeeds[kk] = readSeed (lane, "seed", 1);
                     slot.locked[kk] = readBool (lane, "locked", false);

@@ -11,6 +11,13 @@
 juce::String rowStepsToText (const RowSteps& steps);
 void rowStepsFromText (const juce::String& text, RowSteps& steps);
 
+// Each step's random value at full precision (attribute "random" beside "steps"): 128 decimal
+// words that read back as the same floats. The reader takes a value only from a text of exactly
+// 128 finite values within -1..1, and only where it agrees with the three decimals that the step
+// text already put into the step; anything else leaves the steps as the step text made them.
+juce::String rowRandomToText (const RowSteps& steps);
+void rowRandomFromText (const juce::String& text, RowSteps& steps);
+
 // Groove text: "swing flag bars tempo onsets | 16 velocity factors | 16 timing offsets".
 juce::String grooveToText (const GrooveReference& groove);
 GrooveReference grooveFromText (const juce::String& text);
