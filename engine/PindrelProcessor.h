@@ -251,7 +251,12 @@ public:
     int numGateChanges = 0;
 
     std::array<juce::String, pn::numRows> rowNames;
-    float feelChecksum = 0.0f;
+    // Row swing and nudge as the timer last saw them (message thread).
+    struct RowFeel
+    {
+        float swing = 0.0f, nudge = 0.0f;
+    };
+    std::array<RowFeel, pn::numRows> lastRowFeel {};
     // The tempo the published events were rendered with; their millisecond offsets depend on it.
     double playbackBpm = 0.0;
 
@@ -267,7 +272,7 @@ public:
     juce::String presetFileCacheName, presetFileCacheResult, presetFileCacheFolder;
     uint32_t presetFileCacheTime = 0;
 
-    std::array<std::atomic<float>, 9> generatorMirrors;
+    std::array<std::atomic<float>, pn::numGeneratorControls> generatorMirrors;
     std::array<std::atomic<float>, pn::numRows> rowGhostAmounts;
     std::atomic<int> rowRegenerateMask { 0 };
 
@@ -307,6 +312,8 @@ public:
 
 private:
     static BusesProperties makeBusesProperties();
+    // The samples of the first built-in kit, which the sampler starts with.
+    static SamplerEngine::DefaultSamples defaultRowSamples();
     void runTimerTick();
     void sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept;
     void flushPendingNoteOffs (juce::MidiBuffer& midi, int position) noexcept;

@@ -37,13 +37,13 @@ GeneratorSettings PindrelProcessor::makeGeneratorSettings() const
     GeneratorSettings s;
     s.style = getStyle();
     s.bars = getBars();
-    s.density = getParameterValue ("density") / 100.0f;
-    s.ghosts = getParameterValue ("ghosts") / 100.0f;
-    s.skip = getParameterValue ("skip") / 100.0f;
-    s.variation = getParameterValue ("variation") / 100.0f;
+    s.density = getParameterValue (pn::ids::density) / 100.0f;
+    s.ghosts = getParameterValue (pn::ids::ghosts) / 100.0f;
+    s.skip = getParameterValue (pn::ids::skip) / 100.0f;
+    s.variation = getParameterValue (pn::ids::variation) / 100.0f;
     for (int r = 0; r < pn::numRows; ++r)
     {
-        const bool hasOwnAmount = r == 0 || r == 1 || r == 3 || r == 6 || r == 7;
+        const bool hasOwnAmount = pn::rowHasOwnGhostAmount (r);
         s.rowGhosts[(size_t) r] = hasOwnAmount ? rowGhostAmounts[(size_t) r].load() / 100.0f : 0.0f;
     }
     s.varySeed = varySeed;
@@ -54,13 +54,13 @@ GeneratorSettings PindrelProcessor::makeGeneratorSettings() const
 FeelSettings PindrelProcessor::makeFeelSettings() const
 {
     FeelSettings f;
-    f.swing = getParameterValue ("swing") / 100.0;
-    f.humanizeMs = getParameterValue ("humanize") / 100.0 * 18.0;
-    f.humanize = getParameterValue ("humanize") / 100.0f;
-    f.accent = getParameterValue ("accent") / 100.0f;
+    f.swing = getParameterValue (pn::ids::swing) / 100.0;
+    f.humanizeMs = getParameterValue (pn::ids::humanize) / 100.0 * 18.0;
+    f.humanize = getParameterValue (pn::ids::humanize) / 100.0f;
+    f.accent = getParameterValue (pn::ids::accent) / 100.0f;
     f.tempo = currentBpm.load();
-    const int nudgeIndex = rowParameterIndex ("nudge");
-    const int swingIndex = rowParameterIndex ("swing");
+    const int nudgeIndex = pn::index (pn::RowParam::nudge);
+    const int swingIndex = pn::index (pn::RowParam::swing);
     for (int r = 0; r < pn::numRows; ++r)
     {
         const auto* nudge = rowParameterValues[(size_t) r][(size_t) nudgeIndex];

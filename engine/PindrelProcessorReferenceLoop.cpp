@@ -68,7 +68,7 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
     grooveReference = ref;
     grooveReferenceName = file.getFileNameWithoutExtension();
     if (ref.hasSwing)
-        setParameterPlain ("swing", (float) (ref.swing * 100.0));
+        setParameterPlain (pn::ids::swing, (float) (ref.swing * 100.0));
     rebuildPlayback();
     notifyModelChanged();
     return {};

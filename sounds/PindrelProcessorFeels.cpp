@@ -9,18 +9,18 @@ void PindrelProcessor::applyFeel (int index)
         return;
     const auto& feel = feels[(size_t) index];
 
-    setParameterPlain ("style", (float) feel.style);
-    setParameterPlain ("bars", (float) feel.length);
-    setParameterPlain ("swing", feel.swing);
-    setParameterPlain ("density", feel.density);
-    setParameterPlain ("ghosts", feel.ghosts);
+    setParameterPlain (pn::ids::style, (float) feel.style);
+    setParameterPlain (pn::ids::bars, (float) feel.length);
+    setParameterPlain (pn::ids::swing, feel.swing);
+    setParameterPlain (pn::ids::density, feel.density);
+    setParameterPlain (pn::ids::ghosts, feel.ghosts);
     for (int r = 0; r < pn::numRows; ++r)
-        rowGhostAmounts[(size_t) r].store (r == 1 || r == 3 ? feel.ghosts : 0.0f);
-    setParameterPlain ("skip", feel.skip);
-    setParameterPlain ("variation", feel.variation);
-    setParameterPlain ("humanize", feel.humanize);
-    setParameterPlain ("accent", feel.accent);
-    setParameterPlain ("tempo", (float) getDefaultTempoForStyle (feel.style));
+        rowGhostAmounts[(size_t) r].store (pn::rowFollowsGhostsControl (r) ? feel.ghosts : 0.0f);
+    setParameterPlain (pn::ids::skip, feel.skip);
+    setParameterPlain (pn::ids::variation, feel.variation);
+    setParameterPlain (pn::ids::humanize, feel.humanize);
+    setParameterPlain (pn::ids::accent, feel.accent);
+    setParameterPlain (pn::ids::tempo, (float) getDefaultTempoForStyle (feel.style));
 
     // The timer must not take these for a style change (which would reset swing and tempo)
     // or a generator change; generate() below makes the new groove.

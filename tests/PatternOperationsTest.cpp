@@ -345,6 +345,37 @@ TEST (ProcessorTimer, StyleChangeResetsSwingAndTempoThenRebuilds)
     EXPECT_EQ (counter.calls, 1);
 }
 
+TEST (ProcessorTimer, RowSwingAndNudgeChangesInOneTickNeverCancel)
+{
+    // Pairs whose changes would leave any weighted sum of the row values unchanged.
+    struct Case
+    {
+        const char* swingId;
+        float swing;
+        const char* nudgeId;
+        float nudge;
+    };
+    const Case cases[] = {
+        { "kick_swing", 0.5f, "kick_nudge", -15.5f },
+        { "snare_swing", 1.0f, "snare_nudge", -16.0f },
+        { "kick_swing", 16.0f, "snare_swing", -15.5f },
+    };
+    for (const auto& c : cases)
+    {
+        PindrelProcessor p;
+        p.timerCallback();
+        p.setParameterPlain (c.swingId, c.swing);
+        p.setParameterPlain (c.nudgeId, c.nudge);
+        p.playbackDirty.store (false);
+        p.timerCallback();
+        EXPECT_TRUE (p.playbackDirty.load()) << c.swingId << " and " << c.nudgeId;
+
+        p.playbackDirty.store (false);
+        p.timerCallback();
+        EXPECT_FALSE (p.playbackDirty.load()) << "settles after " << c.swingId;
+    }
+}
+
 TEST (ProcessorTimer, KnobsGhostsMaskAndSlotFollow)
 {
     PindrelProcessor p;

@@ -321,7 +321,7 @@ TEST (RenderRegression, LiveProcessBlock)
 TEST (RenderRegression, SamplerOutputs)
 {
     juce::ScopedNoDenormals noDenormals;
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     engine.setSampleRate (44100.0);
     for (int r = 0; r < pn::numRows; ++r)
     {
@@ -525,7 +525,7 @@ TEST (RenderRegression, SamplerMatchesPlainLoop)
     for (int trial = 0; trial < 12; ++trial)
     {
         juce::Random random (1000 + trial);
-        SamplerEngine engine;
+        SamplerEngine engine { builtInKitRowSounds (0) };
         engine.setSampleRate (engineRates[trial % 3]);
         for (int r = 0; r < pn::numRows; ++r)
         {
