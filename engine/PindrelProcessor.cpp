@@ -112,9 +112,32 @@ void PindrelProcessor::postModelChangedAsync (uint32_t changeMask)
 
 void PindrelProcessor::notifyModelChanged (uint32_t changeMask)
 {
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        postModelChangedAsync (changeMask);
+        return;
+    }
+    if (changeBatchDepth > 0)
+    {
+        batchedChanges |= changeMask;
+        return;
+    }
+    tellModelListeners (changeMask);
+}
+
+void PindrelProcessor::tellModelListeners (uint32_t changeMask)
+{
     if (onModelChanged)
         onModelChanged();
     modelListeners.call ([changeMask] (pn::ModelListener& l) { l.modelChanged (changeMask); });
+}
+
+PindrelProcessor::ModelChangeBatch::~ModelChangeBatch()
+{
+    if (--processor.changeBatchDepth > 0 || processor.batchedChanges == 0)
+        return;
+    const auto mask = std::exchange (processor.batchedChanges, 0u);
+    processor.tellModelListeners (mask);
 }
 
 void PindrelProcessor::addModelListener (pn::ModelListener* listener)
@@ -254,7 +277,7 @@ void PindrelProcessor::runTimerTick()
                 keep[(size_t) r] = true;
         generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
         rebuildPlayback();
-        notifyModelChanged();
+        notifyModelChanged (pn::patternChanged);
     }
     else if (feelChanged)
     {

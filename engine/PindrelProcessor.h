@@ -86,12 +86,27 @@ public:
 
     //==============================================================================
     // Lifecycle and change notification
-    void postModelChangedAsync (uint32_t changeMask = pn::allChanged);
-    void syncGeneratorMirrors();
+    // Tells the model listeners (and onModelChanged) what changed (pn::ModelChange bits), on the
+    // message thread: called on another thread, the notice is posted. Inside a ModelChangeBatch the
+    // bits are gathered and told once when the outermost batch ends.
     void notifyModelChanged (uint32_t changeMask = pn::allChanged);
-    // Model listeners are told of changes on the message thread, after onModelChanged.
+    void postModelChangedAsync (uint32_t changeMask = pn::allChanged);
     void addModelListener (pn::ModelListener* listener);
     void removeModelListener (pn::ModelListener* listener);
+
+    // Gathers the notices of one action (message thread), so listeners hear of it once it is whole.
+    class ModelChangeBatch
+    {
+    public:
+        explicit ModelChangeBatch (PindrelProcessor& p) : processor (p) { ++processor.changeBatchDepth; }
+        ~ModelChangeBatch();
+        JUCE_DECLARE_NON_COPYABLE (ModelChangeBatch)
+
+    private:
+        PindrelProcessor& processor;
+    };
+
+    void syncGeneratorMirrors();
 
     // Parameters
     static juce::String getRowParameterId (int row, const juce::String& suffix);
@@ -231,8 +246,11 @@ public:
     juce::String grooveReferenceName;
     std::vector<SongChainEntry> songChain;
     int songFillSeed = 1;
+    // Called before the model listeners on every notice; kept for tests and simple hosts of the model.
     std::function<void()> onModelChanged;
     juce::ListenerList<pn::ModelListener> modelListeners;
+    int changeBatchDepth = 0;     // message thread
+    uint32_t batchedChanges = 0;  // message thread
     std::array<PatternSlot, pn::numSlots> slots {};
     std::atomic<int> currentSlot { 0 };
     std::atomic<int> pendingSlot { -1 };
@@ -315,6 +333,7 @@ private:
     // The samples of the first built-in kit, which the sampler starts with.
     static SamplerEngine::DefaultSamples defaultRowSamples();
     void runTimerTick();
+    void tellModelListeners (uint32_t changeMask);
     void sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept;
     void flushPendingNoteOffs (juce::MidiBuffer& midi, int position) noexcept;
 

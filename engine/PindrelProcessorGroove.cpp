@@ -81,6 +81,7 @@ FeelSettings PindrelProcessor::makeFeelSettings() const
 //==============================================================================
 void PindrelProcessor::generate()
 {
+    const ModelChangeBatch batch (*this);
     rowHeld.fill (false);
     for (int r = 0; r < pn::numDrumRows; ++r)
         if (! rowLocked[(size_t) r])
@@ -114,16 +115,22 @@ static bool retryUntilChanged (PindrelProcessor& p, uint32_t& seed)
 
 bool PindrelProcessor::fill()
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     return retryUntilChanged (*this, fillSeed);
 }
 
 bool PindrelProcessor::vary()
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     return retryUntilChanged (*this, varySeed);
 }
 
 void PindrelProcessor::applyFillAndVarySeeds()
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     if (historyIndex >= 0 && historyIndex < (int) history.size())
     {
         history[(size_t) historyIndex].fillSeed = fillSeed;
@@ -154,7 +161,7 @@ void PindrelProcessor::regenerate()
 
     generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
     rebuildPlayback();
-    notifyModelChanged();
+    notifyModelChanged (pn::patternChanged);
 }
 
 //==============================================================================
@@ -173,6 +180,7 @@ void PindrelProcessor::pushHistory()
         history.erase (history.begin());
 
     historyIndex = (int) history.size() - 1;
+    notifyModelChanged (pn::historyChanged);
 }
 
 void PindrelProcessor::stepHistory (int delta)
@@ -181,6 +189,8 @@ void PindrelProcessor::stepHistory (int delta)
     if (target < 0 || target >= (int) history.size())
         return;
 
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     historyIndex = target;
     const auto& entry = history[(size_t) target];
     for (int r = 0; r < pn::numDrumRows; ++r)
@@ -303,6 +313,8 @@ void PindrelProcessor::switchSlot (int slot)
     if (slot < 0 || slot >= pn::numSlots || slot == modelSlot)
         return;
 
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::rowsChanged | pn::slotsChanged);
     storeCurrentSlot();
     rowFocused.fill (false);
 
@@ -347,7 +359,7 @@ void PindrelProcessor::switchSlot (int slot)
     else
     {
         rebuildPlayback();
-        notifyModelChanged();
+        notifyModelChanged (pn::patternChanged);
     }
 }
 
@@ -356,6 +368,8 @@ void PindrelProcessor::queueSlot (int slot)
     if (slot < 0 || slot >= pn::numSlots)
         return;
 
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::slotsChanged);
     pendingSlot.store (slot);
     if (songMode.load() || (! playing.load() && ! previewPlaying.load()))
     {
@@ -379,6 +393,7 @@ bool PindrelProcessor::clearSlot (int slot)
     if (slot < 0 || slot >= pn::numSlots)
         return false;
 
+    const ModelChangeBatch batch (*this);
     if (slot == modelSlot)
     {
         const int nearest = findNearestUsedSlot (slot);
@@ -394,7 +409,7 @@ bool PindrelProcessor::clearSlot (int slot)
 
     slots[(size_t) slot] = PatternSlot {};
     rebuildPlayback();
-    notifyModelChanged();
+    notifyModelChanged (pn::slotsChanged);
     return true;
 }
 
@@ -409,6 +424,7 @@ void PindrelProcessor::setSongMode (bool on)
     if (! on)
         songPosition.store (-1);
     rebuildPlayback();
+    notifyModelChanged (pn::slotsChanged);
 }
 
 double PindrelProcessor::getSongLengthBeats() const
@@ -440,7 +456,7 @@ void PindrelProcessor::rotateRow (int row, int n)
     auto& steps = pattern.steps[(size_t) row];
     std::rotate (steps.begin(), steps.begin() + (length - k), steps.begin() + length);
     rebuildPlayback();
-    notifyModelChanged();
+    notifyModelChanged (pn::patternChanged);
 }
 
 void PindrelProcessor::duplicateRange (const juce::Array<int>& rows, double fromBeat, double toBeat, double offsetBeats)
@@ -470,7 +486,7 @@ void PindrelProcessor::duplicateRange (const juce::Array<int>& rows, double from
         }
         rebuildPlayback();
     }
-    notifyModelChanged();
+    notifyModelChanged (pn::patternChanged);
 }
 
 //==============================================================================
@@ -492,6 +508,7 @@ void PindrelProcessor::focusRow (int row)
         rowLocked[(size_t) r] = r != row;
     rowHeld[(size_t) row] = false;
     focusLockSnapshot = rowLocked;
+    notifyModelChanged (pn::rowsChanged);
 }
 
 void PindrelProcessor::clearRowFocus()
@@ -502,6 +519,7 @@ void PindrelProcessor::clearRowFocus()
     if (wasFocused)
         rowLocked = savedLocks;
     rowHeld.fill (false);
+    notifyModelChanged (pn::rowsChanged);
 }
 
 void PindrelProcessor::toggleRowFocus (int row)
@@ -534,6 +552,7 @@ void PindrelProcessor::toggleRowFocus (int row)
         rowHeld[ri] = false;
     }
     focusLockSnapshot = rowLocked;
+    notifyModelChanged (pn::rowsChanged);
 }
 
 void PindrelProcessor::dropFocusIfLocksChanged()
@@ -546,6 +565,7 @@ void PindrelProcessor::dropFocusIfLocksChanged()
         if (! rowFocused[ri] && rowLocked[ri] != focusLockSnapshot[ri])
         {
             rowFocused.fill (false);
+            notifyModelChanged (pn::rowsChanged);
             return;
         }
     }

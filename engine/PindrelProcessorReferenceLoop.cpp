@@ -70,6 +70,6 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
     if (ref.hasSwing)
         setParameterPlain (pn::ids::swing, (float) (ref.swing * 100.0));
     rebuildPlayback();
-    notifyModelChanged();
+    notifyModelChanged (pn::patternChanged | pn::presetChanged);
     return {};
 }

@@ -8,6 +8,8 @@ void PindrelProcessor::applyFeel (int index)
     if (index < 0 || index >= (int) feels.size())
         return;
     const auto& feel = feels[(size_t) index];
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::presetChanged);
 
     setParameterPlain (pn::ids::style, (float) feel.style);
     setParameterPlain (pn::ids::bars, (float) feel.length);

@@ -34,6 +34,7 @@ void PindrelProcessor::setManualRootNote (int row, int pitchClass)
         manualRoot[ri] = -1;
         manualRootSource[ri] = {};
     }
+    notifyModelChanged (pn::soundsChanged);
 }
 
 float PindrelProcessor::detectRootNote (int row)

@@ -52,6 +52,7 @@ bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
         sample->source = file.getFullPathName();
         sample->prepareReversed();
         sampler.setRowSample (row, std::move (sample));
+        notifyModelChanged (pn::soundsChanged);
     }
     catch (const std::bad_alloc&)
     {
@@ -70,10 +71,13 @@ void PindrelProcessor::useBuiltInSound (int row)
     if (row < 0 || row >= pn::numRows)
         return;
     sampler.setRowSample (row, pattern.kind[(size_t) row] == 1 ? builtInBassSound() : builtInDrumSound (row, builtInKit));
+    notifyModelChanged (pn::soundsChanged);
 }
 
 void PindrelProcessor::setBuiltInKit (int kit)
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::soundsChanged);
     builtInKit = juce::jlimit (0, pn::numBuiltInKits - 1, kit);
     for (int row = 0; row < pn::numDrumRows; ++row)
         useBuiltInSound (row);

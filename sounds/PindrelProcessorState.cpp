@@ -374,6 +374,8 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
 {
     if (! tree.hasType (parameters.state.getType()))
         return;
+    // Listeners hear of the load once it is whole, not of each sample on the way.
+    const ModelChangeBatch batch (*this);
 
     auto copy = tree.createCopy();
 
@@ -525,7 +527,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
 
     syncGeneratorMirrors();
     rebuildPlayback();
-    postModelChangedAsync();
+    notifyModelChanged (pn::allChanged);
 }
 
 //==============================================================================

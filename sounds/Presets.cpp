@@ -446,6 +446,7 @@ String PindrelProcessor::savePreset (const String& name, const File& folder)
         presetFile = keptFile;
         return "Couldn't write the preset file in " + dir.getFullPathName();
     }
+    notifyModelChanged (pn::presetChanged);
     return {};
 }
 
@@ -467,6 +468,7 @@ String PindrelProcessor::loadPreset (const File& file)
     readState (tree, false);
     presetName = file.getFileNameWithoutExtension();
     presetFile = file.getFullPathName();
+    notifyModelChanged (pn::presetChanged);
     return {};
 }
 
@@ -564,5 +566,6 @@ String PindrelProcessor::keepAsPreset (String* failureMessage)
 
     if (hasEntry)
         history[(size_t) historyIndex].name = name;
+    notifyModelChanged (pn::historyChanged);
     return name;
 }

@@ -4,9 +4,17 @@
 
 namespace
 {
-struct CallbackCounter
+// Counts the notices that say the pattern changed.
+struct CallbackCounter : pn::ModelListener
 {
-    explicit CallbackCounter (PindrelProcessor& p) { p.onModelChanged = [this] { ++calls; }; }
+    explicit CallbackCounter (PindrelProcessor& p) : processor (p) { processor.addModelListener (this); }
+    ~CallbackCounter() override { processor.removeModelListener (this); }
+    void modelChanged (uint32_t mask) override
+    {
+        if ((mask & pn::patternChanged) != 0)
+            ++calls;
+    }
+    PindrelProcessor& processor;
     int calls = 0;
 };
 } // namespace
