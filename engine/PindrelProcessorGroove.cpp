@@ -247,13 +247,11 @@ void PindrelProcessor::rebuildPlayback()
 
         pendingChainCount = 0;
         if (songMode.load())
-            for (const auto& entry : songChain)
-            {
-                if (pendingChainCount >= pn::maxChainEntries)
-                    break;
-                if (entry.slot >= 0 && entry.slot < pn::numSlots)
-                    pendingChain[(size_t) pendingChainCount++] = entry;
-            }
+            pn::forEachPlayedChainEntry (songChain, [this] (const SongChainEntry& entry, int position) {
+                pendingChain[(size_t) position] = entry;
+                pendingChainCount = position + 1;
+                return true;
+            });
 
         liveLengthBeats.store (snapBars (pattern.bars) * 4.0);
     }
