@@ -238,6 +238,8 @@ public:
 
     // Called before the model listeners on every notice; kept for tests and simple hosts of the model.
     std::function<void()> onModelChanged;
+    // The audio formats sample and loop loading read (for file choosers and drop filters).
+    const juce::AudioFormatManager& getFormatManager() const noexcept { return formatManager; }
 
     // Current plain values of the per-row parameters (RowParam order); the audio thread reads them.
     std::array<std::array<std::atomic<float>*, pn::numRowParameters>, pn::numRows> rowParameterValues {};
