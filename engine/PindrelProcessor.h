@@ -139,7 +139,6 @@ public:
     bool vary();
     void applyFillAndVarySeeds();
     void regenerate();
-    void pushHistory();
     void stepHistory (int delta);
     juce::String getHistoryName() const;
     // The kept name, empty on failure; the reason goes to failureMessage when given.
@@ -172,13 +171,6 @@ public:
     void clearRowFocus();
     void toggleRowFocus (int row);
     void dropFocusIfLocksChanged();
-
-    // Scheduling (audio thread)
-    void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
-                   int numSamples, juce::MidiBuffer& midi) noexcept;
-    void playSong (double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
-                   int numSamples, juce::MidiBuffer& midi) noexcept;
-    void triggerHit (const PlaybackEvent& event, int offset, double samplesPerBeat, juce::MidiBuffer& midi) noexcept;
 
     // Row sounds
     RowSoundParams getRowSoundParams (int row) const noexcept;
@@ -305,6 +297,14 @@ private:
     static SamplerEngine::DefaultSamples defaultRowSamples();
     void runTimerTick();
     void tellModelListeners (uint32_t changeMask);
+    void pushHistory();
+
+    // Scheduling (audio thread)
+    void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
+                   int numSamples, juce::MidiBuffer& midi) noexcept;
+    void playSong (double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
+                   int numSamples, juce::MidiBuffer& midi) noexcept;
+    void triggerHit (const PlaybackEvent& event, int offset, double samplesPerBeat, juce::MidiBuffer& midi) noexcept;
     void sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept;
     void flushPendingNoteOffs (juce::MidiBuffer& midi, int position) noexcept;
 
