@@ -450,6 +450,7 @@ String PindrelProcessor::savePreset (const String& name, const File& folder)
         presetFile = keptFile;
         return "Couldn't write the preset file in " + dir.getFullPathName();
     }
+    notifyModelChanged (pn::presetChanged);
     return {};
 }
 
@@ -471,6 +472,7 @@ String PindrelProcessor::loadPreset (const File& file)
     readState (tree, false);
     presetName = file.getFileNameWithoutExtension();
     presetFile = file.getFullPathName();
+    notifyModelChanged (pn::presetChanged);
     return {};
 }
 
@@ -583,5 +585,6 @@ String PindrelProcessor::keepAsPreset (String* failureMessage)
 
     if (hasEntry)
         history[(size_t) historyIndex].name = name;
+    notifyModelChanged (pn::historyChanged);
     return name;
 }

@@ -186,7 +186,9 @@ TEST (EditorPainting, CacheSizeIsBounded)
 
         // Within the bound the full pixel scale is kept.
         if ((double) c.w * c.s * (double) c.h * c.s <= maxBackgroundPixels)
+        {
             EXPECT_EQ (s, c.s) << c.w << "x" << c.h << "@" << c.s;
+        }
     }
 
     // 2560 x 1600 at scale 3 would be 36.9 M pixels: the real cache stays under the bound.

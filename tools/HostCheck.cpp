@@ -71,7 +71,7 @@ void checkDescription (const juce::PluginDescription& desc)
     check (desc.manufacturerName == "Nemorra Audio", "maker is Nemorra Audio (" + desc.manufacturerName + ")");
     check (desc.category == "Instrument|Drum", "category is Instrument|Drum (" + desc.category + ")");
     check (desc.isInstrument, "is an instrument");
-    check (desc.version == "1.0.0", "version 1.0.0 (" + desc.version + ")");
+    check (desc.version == PINDREL_VERSION_TEXT, juce::String ("version ") + PINDREL_VERSION_TEXT + " (" + desc.version + ")");
 }
 
 void checkBusesAndMidi (juce::AudioPluginInstance& plugin)

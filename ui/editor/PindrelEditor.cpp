@@ -10,6 +10,12 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 
 PindrelEditor::~PindrelEditor() = default;
 
+// The processor is built below the window; its editor factory lives with the window.
+juce::AudioProcessorEditor* PindrelProcessor::createEditor()
+{
+    return new PindrelEditor (*this);
+}
+
 void PindrelEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff15171a));

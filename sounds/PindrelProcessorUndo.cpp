@@ -66,6 +66,8 @@ void PindrelProcessor::updateUndoHistory()
 {
     if (undoResetRequested.exchange (false))
     {
+        if (! undoStack.empty() || ! redoStack.empty())
+            notifyModelChanged (pn::historyChanged);
         undoStack.clear();
         redoStack.clear();
         undoPending.clear();
@@ -110,11 +112,14 @@ void PindrelProcessor::updateUndoHistory()
         redoStack.clear();
         undoBaseline = text;
         undoPending.clear();
+        notifyModelChanged (pn::historyChanged);
     }
 }
 
 void PindrelProcessor::restoreSnapshot (const juce::String& snapshot)
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     const auto focused = rowFocused;
     const auto focusLocks = focusLockSnapshot;
     const auto userLocks = savedLocks;

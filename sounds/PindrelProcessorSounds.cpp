@@ -4,77 +4,12 @@
 
 #include <cmath>
 
-
 namespace
 {
-// Columns of the cached per-row values, in the order of rowParameterSuffixes().
-enum RowColumn
-{
-    colTune = 0,
-    colStart = 1,
-    colAttack = 2,
-    colHold = 3,
-    colDecay = 4,
-    colLowCut = 5,
-    colHighCut = 6,
-    colDrive = 7,
-    colPan = 8,
-    colVel = 9,
-    colReverse = 10,
-    colGlide = 11,
-    colLcRes = 14,
-    colHcRes = 15,
-    colLcSlope = 16,
-    colHcSlope = 17,
-    colToneFreq = 18,
-    colToneGain = 19,
-    colToneQ = 20
-};
-
 constexpr double minFileRate = 8000.0;
 constexpr double maxFileRate = 384000.0;
 constexpr double maxFileSeconds = 20.0;
 
-} // namespace
-
-RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
-{
-    RowSoundParams p;
-    if (row < 0 || row >= pn::numRows)
-        return p;
-
-    const auto& values = rowParameterValues[(size_t) row];
-    // A host can automate a parameter to NaN; the framework's clamps let it through.
-    auto read = [&values] (int column, float fallback) {
-        const auto* value = values[(size_t) column];
-        const float v = value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
-        return std::isfinite (v) ? v : fallback;
-    };
-
-    p.tune = read (colTune, p.tune);
-    p.start = read (colStart, 0.0f) / 100.0f;
-    p.attackMs = read (colAttack, p.attackMs);
-    p.holdMs = read (colHold, p.holdMs);
-    p.decayMs = read (colDecay, p.decayMs);
-    p.lowCutHz = read (colLowCut, p.lowCutHz);
-    p.highCutHz = read (colHighCut, p.highCutHz);
-    p.lowCutRes = read (colLcRes, 0.0f) / 100.0f;
-    p.highCutRes = read (colHcRes, 0.0f) / 100.0f;
-    p.lowCut24 = read (colLcSlope, 0.0f) > 0.5f;
-    p.highCut24 = read (colHcSlope, 0.0f) > 0.5f;
-    p.toneFreqHz = read (colToneFreq, p.toneFreqHz);
-    p.toneGainDb = read (colToneGain, p.toneGainDb);
-    p.toneQ = read (colToneQ, p.toneQ);
-    p.drive = read (colDrive, 0.0f) / 100.0f;
-    p.pan = read (colPan, 0.0f) / 100.0f;
-    p.velSens = read (colVel, 100.0f) / 100.0f;
-    p.reverse = read (colReverse, 0.0f) > 0.5f;
-    p.glideMs = read (colGlide, p.glideMs);
-    return p;
-}
-
-namespace
-{
 // A float file may hold NaN, infinities or absurd levels; once in a filter's state they would
 // silence the bus for good. Non-finite values become 0 and levels stay within 60 dB over full scale.
 void removeUnplayableValues (juce::AudioBuffer<float>& audio)
@@ -140,6 +75,7 @@ bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
         sample->source = file.getFullPathName();
         sample->prepareReversed();
         sampler.setRowSample (row, std::move (sample));
+        notifyModelChanged (pn::soundsChanged);
     }
     catch (const std::bad_alloc&)
     {
@@ -148,15 +84,23 @@ bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
     return true;
 }
 
+SamplerEngine::DefaultSamples PindrelProcessor::defaultRowSamples()
+{
+    return builtInKitRowSounds (0);
+}
+
 void PindrelProcessor::useBuiltInSound (int row)
 {
     if (row < 0 || row >= pn::numRows)
         return;
     sampler.setRowSample (row, pattern.kind[(size_t) row] == 1 ? builtInBassSound() : builtInDrumSound (row, builtInKit));
+    notifyModelChanged (pn::soundsChanged);
 }
 
 void PindrelProcessor::setBuiltInKit (int kit)
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::soundsChanged);
     builtInKit = juce::jlimit (0, pn::numBuiltInKits - 1, kit);
     for (int row = 0; row < pn::numDrumRows; ++row)
         useBuiltInSound (row);

@@ -478,7 +478,7 @@ ValueTree PindrelProcessor::writeState (bool extended)
         lane.setProperty ("held", rowHeld[ri], nullptr);
         lane.setProperty ("muted", rowMuted[ri], nullptr);
         lane.setProperty ("gain", (double) sampler.rowGain[ri].load(), nullptr);
-        if (r == 0 || r == 1 || r == 3 || r == 6 || r == 7)
+        if (pn::rowHasOwnGhostAmount (r))
             lane.setProperty ("ghosts", (double) rowGhostAmounts[ri].load(), nullptr);
         const auto sample = sampler.getRowSample (r);
         lane.setProperty ("sample", sample != nullptr ? sample->source : String(), nullptr);
@@ -534,6 +534,8 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
 {
     if (! tree.hasType (parameters.state.getType()))
         return;
+    // Listeners hear of the load once it is whole, not of each sample on the way.
+    const ModelChangeBatch batch (*this);
 
     // Only what the format defines is kept: one "PARAM" per known parameter with its id and a finite,
     // legal value. Unknown children and attributes are dropped here, or every later state, undo
@@ -556,13 +558,17 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
         copy.appendChild (kept, nullptr);
     }
 
-    // Parameters: older states lack the newer ones.
-    const juce::StringArray backFilled { "lcres", "hcres", "lcslope", "hcslope", "tonefreq", "tonegain", "toneq" };
+    // Parameters: older states lack the newer ones; every value is made finite and legal.
+    using pn::RowParam;
+    const juce::StringArray backFilled { pn::suffix (RowParam::lowCutRes),   pn::suffix (RowParam::highCutRes),
+                                         pn::suffix (RowParam::lowCutSlope), pn::suffix (RowParam::highCutSlope),
+                                         pn::suffix (RowParam::toneFreq),    pn::suffix (RowParam::toneGain),
+                                         pn::suffix (RowParam::toneQ) };
     juce::StringArray backFillIds;
     for (const auto& key : pn::rowKeys())
         for (const auto& suffix : backFilled)
             backFillIds.add (key + "_" + suffix);
-    backFillIds.add ("accent");
+    backFillIds.add (pn::ids::accent);
     for (const auto& id : backFillIds)
         if (auto* param = parameters.getParameter (id))
             if (! copy.getChildWithProperty ("id", id).isValid())
@@ -591,7 +597,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
         grooveReference = grooveFromText (data.getProperty ("refGroove", String()).toString());
         grooveReferenceName = grooveReference.valid ? pn::boundedText (data.getProperty ("refName", String()).toString(), pn::maxFileNameBytes, pn::maxFileNameBytes) : String();
 
-        const float globalGhosts = getParameterValue ("ghosts");
+        const float globalGhosts = getParameterValue (pn::ids::ghosts);
         for (int j = 0; j < pn::numRows; ++j)
         {
             const auto jj = (size_t) j;
@@ -615,8 +621,8 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             rowMuted[jj] = readBool (lane, "muted", false);
             sampler.rowGain[jj].store ((float) juce::jlimit (0.0, 1.5, pn::finiteOr (lane["gain"], 1.0)));
 
-            const bool hasGhosts = j == 0 || j == 1 || j == 3 || j == 6 || j == 7;
-            const double ghostDefault = (j == 1 || j == 3) ? globalGhosts : 0.0;
+            const bool hasGhosts = pn::rowHasOwnGhostAmount (j);
+            const double ghostDefault = pn::rowFollowsGhostsControl (j) ? globalGhosts : 0.0;
             // A ghost amount that is present but not finite gives 0, like a negative one.
             const double ghosts = hasGhosts ? pn::finiteOr (lane["ghosts"], lane.hasProperty ("ghosts") ? 0.0 : ghostDefault) : 0.0;
             rowGhostAmounts[jj].store ((float) juce::jlimit (0.0, 100.0, ghosts));
@@ -689,7 +695,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
 
     syncGeneratorMirrors();
     rebuildPlayback();
-    postModelChangedAsync();
+    notifyModelChanged (pn::allChanged);
 }
 
 //==============================================================================
