@@ -5,7 +5,7 @@ juce_add_plugin(Pindrel
     COMPANY_NAME "Nemorra Audio"
     COMPANY_WEBSITE "https://nemorra.audio"
     BUNDLE_ID "audio.nemorra.pindrel"
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     FORMATS VST3 Standalone
     PLUGIN_MANUFACTURER_CODE Nmra
     PLUGIN_CODE Pndr

@@ -36,32 +36,31 @@ struct SwingMap
         return base + (d < 0.25 ? d * 4.0 * sw : sw + (d - 0.25) * 4.0 * (0.5 - sw));
     }
 };
+// Strokes of one step that start together come loudest first, so the order never depends on the
+// order the list had before.
 bool eventBefore (const PlaybackEvent& a, const PlaybackEvent& b) noexcept
 {
     if (a.time != b.time)
         return a.time < b.time;
     if (a.row != b.row)
         return a.row < b.row;
-    return a.stepIndex < b.stepIndex;
+    if (a.stepIndex != b.stepIndex)
+        return a.stepIndex < b.stepIndex;
+    return a.velocity > b.velocity;
 }
 
-// Sorts by time, then row, then step (the step settles ties, so the order never
-// depends on the sort's internals), in place and without allocating. Twelve
-// rows of 128 steps with at most three strokes give at most 4608 events, so
-// the scratch arrays fit on the stack. The events are counted into time
+// Sorts by time, then row, then step, then velocity (so the order never depends
+// on the sort's internals or on the order before), in place and without
+// allocating. Twelve rows of 128 steps with at most three strokes give at most
+// 4608 events, so the keys fit the scratch. The events are counted into time
 // buckets (a bucket's events all come before the next bucket's), their small
 // sort keys laid out bucket by bucket and finished with an insertion sort,
 // which only moves keys within a bucket; the events are then moved into place
 // along the permutation's cycles. Larger lists fall back to std::sort.
-void sortEvents (PlaybackEvents& events, double loopBeats) noexcept
+void sortEvents (PlaybackEvents& events, double loopBeats, EventSortScratch& scratch) noexcept
 {
-    struct SortKey
-    {
-        double time;
-        uint32_t order;
-        uint32_t index;
-    };
-    constexpr size_t maxKeys = (size_t) pn::numRows * pn::maxSteps * 3;
+    using SortKey = EventSortScratch::Key;
+    constexpr size_t maxKeys = std::tuple_size_v<decltype (scratch.keys)>;
     constexpr size_t numBuckets = 1024;
 
     const size_t n = events.size();
@@ -86,15 +85,19 @@ void sortEvents (PlaybackEvents& events, double loopBeats) noexcept
     for (size_t b = 1; b <= numBuckets; ++b)
         starts[b] = (uint16_t) (starts[b] + starts[b - 1]);
 
-    std::array<SortKey, maxKeys> keys;
+    auto& keys = scratch.keys;
     for (size_t i = 0; i < n; ++i)
     {
         const auto& e = events[i];
         keys[starts[bucketOf (e.time)]++] = { e.time, (uint32_t) e.row * 65536u + (uint32_t) e.stepIndex, (uint32_t) i };
     }
 
-    const auto less = [] (const SortKey& x, const SortKey& y) {
-        return x.time != y.time ? x.time < y.time : x.order < y.order;
+    const auto less = [&events] (const SortKey& x, const SortKey& y) {
+        if (x.time != y.time)
+            return x.time < y.time;
+        if (x.order != y.order)
+            return x.order < y.order;
+        return events[x.index].velocity > events[y.index].velocity;
     };
     for (size_t i = 1; i < n; ++i)
     {
@@ -146,13 +149,34 @@ bool PlaybackEvent::passesChance (int64_t cycle) const noexcept
     return x % 100 < (uint64_t) c;
 }
 
+double eventTimeAt (double gridBeat, double offsetMs, double tempo, double loopBeats) noexcept
+{
+    const double t = gridBeat + offsetMs * (tempo / 60000.0);
+    double time = t;
+    if (! (time >= 0.0 && time < loopBeats))
+    {
+        time = std::fmod (t, loopBeats);
+        if (time < 0.0)
+            time += loopBeats;
+    }
+    // A tiny negative time wraps to exactly the loop length; NaN from a broken tempo or groove goes
+    // to the start as well.
+    return time >= 0.0 && time < loopBeats ? time : 0.0;
+}
+
+void retimePlaybackEvents (PlaybackEvents& events, double tempo, double loopBeats, EventSortScratch& scratch) noexcept
+{
+    for (auto& e : events)
+        e.time = eventTimeAt (e.gridBeat, e.offsetMs, tempo, loopBeats);
+    sortEvents (events, loopBeats, scratch);
+}
+
 void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
                            const std::array<bool, pn::numRows>& skipRows, PlaybackEvents& out)
 {
     out.clear();
 
     const int bars = snapBars (pattern.bars);
-    const double beatsPerMs = feel.tempo / 60000.0;
     const double loopBeats = bars * 4.0;
 
     const float accentAmount = juce::jlimit (-1.0f, 1.0f, (feel.accent - 0.5f) * 2.0f);
@@ -172,7 +196,7 @@ void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
         SwingMap swing;
         swing.swung = division == 1 || division == 3;
         swing.sw = clampDouble (feel.swing + feel.rowSwing[(size_t) r], 0.5, 0.75) / 2.0;
-        const double nudgeBeats = feel.rowNudgeMs[(size_t) r] * beatsPerMs;
+        const double nudgeMs = feel.rowNudgeMs[(size_t) r];
 
         const auto& row = pattern.steps[(size_t) r];
         for (int j = 0; j < n; ++j)
@@ -198,9 +222,9 @@ void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
             const double pos = swing (beat) + shift;
 
             const double onBeatScale = std::abs (frac) < 1e-9 ? 0.4 : 1.0;
-            const double humanTime = step.humanise * feel.humanizeMs * beatsPerMs * onBeatScale;
-
-            const double offsetBeats = feel.useHitOffsets ? juce::jlimit (-20, 20, (int) step.offset) * beatsPerMs : 0.0;
+            const double humanMs = step.humanise * feel.humanizeMs * onBeatScale;
+            const double hitMs = feel.useHitOffsets ? juce::jlimit (-20, 20, (int) step.offset) : 0.0;
+            const double offsetMs = humanMs + nudgeMs + hitMs;
 
             const double wobble = std::sin (step.humanise * 12.9898 + beat * 4.0 * 78.233 + r);
             float vel = (float) ((wobble * 0.5 * feel.humanize * 0.3 + 1.0) * v / 127.0) * gv;
@@ -225,21 +249,11 @@ void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
 
             for (int k = 0; k < strokes; ++k)
             {
-                const double t = k * (end - pos) / strokes + humanTime + pos + nudgeBeats + offsetBeats;
-                double time = t;
-                if (! (time >= 0.0 && time < loopBeats))
-                {
-                    time = std::fmod (t, loopBeats);
-                    if (time < 0.0)
-                        time += loopBeats;
-                }
-                // A tiny negative time wraps to exactly the loop length; NaN from
-                // a broken tempo or groove goes to the start as well.
-                if (! (time >= 0.0 && time < loopBeats))
-                    time = 0.0;
-
+                const double gridBeat = k * (end - pos) / strokes + pos;
                 auto& e = out.emplace_back();
-                e.time = time;
+                e.time = eventTimeAt (gridBeat, offsetMs, feel.tempo, loopBeats);
+                e.gridBeat = gridBeat;
+                e.offsetMs = offsetMs;
                 e.row = r;
                 e.velocity = clampVelocity ((1.0f - 0.2f * (float) k) * vel);
                 e.note = pitched ? step.pitch : 0;
@@ -251,5 +265,6 @@ void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
         }
     }
 
-    sortEvents (out, loopBeats);
+    EventSortScratch scratch;
+    sortEvents (out, loopBeats, scratch);
 }

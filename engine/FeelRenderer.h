@@ -23,7 +23,7 @@ struct FeelSettings
 // One scheduled hit.
 struct PlaybackEvent
 {
-    double time = 0.0; // beats from the pattern start, in [0, bars x 4)
+    double time = 0.0; // beats from the pattern start at the tempo the list is timed for, in [0, bars x 4)
     int32_t row = 0;
     float velocity = 0.0f;
     int32_t note = 0;
@@ -31,6 +31,11 @@ struct PlaybackEvent
     int32_t stepIndex = 0;
     uint8_t chance = 100;
     int32_t pitchOffset = 0;
+    // The start in two parts: beats that do not depend on the tempo (swung grid position, groove
+    // shift, roll stroke) and milliseconds (humanise, row nudge, hit offset). `time` is their sum
+    // at one tempo, wrapped into the loop; the audio thread times its lists again for a new tempo.
+    double gridBeat = 0.0;
+    double offsetMs = 0.0;
 
     // Whether the event sounds in the given loop cycle; a fixed hash of step,
     // row and cycle. Negative cycles (host pre-roll) are hashed as their
@@ -39,6 +44,27 @@ struct PlaybackEvent
 };
 
 using PlaybackEvents = std::vector<PlaybackEvent>;
+
+// Room for the event sort, which never allocates: the renderer keeps one on its stack, the audio
+// thread one made with the processor.
+struct EventSortScratch
+{
+    struct Key
+    {
+        double time;
+        uint32_t order;
+        uint32_t index;
+    };
+    std::array<Key, (size_t) pn::numRows * pn::maxSteps * 3> keys;
+};
+
+// An event's start in beats at a tempo: gridBeat plus offsetMs at that tempo, wrapped into
+// [0, loopBeats); a start that is not finite goes to 0.
+double eventTimeAt (double gridBeat, double offsetMs, double tempo, double loopBeats) noexcept;
+
+// Times every event for another tempo and sorts the list again as the renderer does, so the list
+// equals one rendered at that tempo. Allocation-free.
+void retimePlaybackEvents (PlaybackEvents& events, double tempo, double loopBeats, EventSortScratch& scratch) noexcept;
 
 // Clears `out` (keeping its capacity) and fills it with the pattern's events,
 // sorted by time then row. Rows flagged in skipRows are left out.

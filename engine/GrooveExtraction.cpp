@@ -1,8 +1,6 @@
 #include "engine/GrooveExtraction.h"
 #include "engine/FileChecks.h"
 
-#include "engine/PindrelProcessor.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -291,72 +289,4 @@ GrooveReference extractGroove (const float* x, int n, double sr, double hint)
     ref.bars = bars;
     ref.tempo = tempo;
     return ref;
-}
-
-namespace
-{
-constexpr double minLoopRate = 8000.0;
-constexpr double maxLoopRate = 384000.0;
-constexpr double maxLoopSeconds = 40.0;
-constexpr int readChunkFrames = 65536;
-} // namespace
-
-juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
-{
-    const juce::String unreadable = "Pindrel can't read " + file.getFileName() + ". Use a WAV, AIFF or FLAC loop.";
-
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (pn::isRegularFile (file))
-        reader.reset (formatManager.createReaderFor (file));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
-        || ! pn::isDecodableFrame (*reader)
-        || ! (reader->sampleRate >= minLoopRate && reader->sampleRate <= maxLoopRate))
-        return unreadable;
-
-    const double rate = reader->sampleRate;
-    if ((juce::int64) (rate * maxLoopSeconds) < reader->lengthInSamples)
-        return "That's longer than a loop (40 seconds at most).";
-
-    // At most 40 s at 384 kHz, so the length fits an int.
-    const int length = (int) reader->lengthInSamples;
-    const int mixed = (int) std::min (reader->numChannels, 2u);
-    const float gain = 1.0f / (float) mixed;
-
-    GrooveReference ref;
-    try
-    {
-        std::vector<float> mono ((size_t) length, 0.0f);
-        juce::AudioBuffer<float> chunk (2, std::min (length, readChunkFrames));
-        for (int pos = 0; pos < length; pos += chunk.getNumSamples())
-        {
-            const int num = std::min (chunk.getNumSamples(), length - pos);
-            chunk.clear(); // a reader that cannot decode its format's sample width writes nothing
-            if (! reader->read (&chunk, 0, num, pos, true, true))
-                return unreadable;
-            for (int ch = 0; ch < mixed; ++ch)
-            {
-                const float* in = chunk.getReadPointer (ch);
-                float* out = mono.data() + pos;
-                for (int i = 0; i < num; ++i)
-                    out[i] += std::isfinite (in[i]) ? in[i] * gain : 0.0f;
-            }
-        }
-        const double bpm = currentBpm.load();
-        ref = extractGroove (mono.data(), length, rate, bpm > 0.0 ? bpm : 130.0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return unreadable;
-    }
-
-    if (! ref.valid)
-        return "Couldn't find a groove in " + file.getFileName() + ". Use a drum loop cut to whole bars.";
-
-    grooveReference = ref;
-    grooveReferenceName = file.getFileNameWithoutExtension();
-    if (ref.hasSwing)
-        setParameterPlain ("swing", (float) (ref.swing * 100.0));
-    rebuildPlayback();
-    notifyModelChanged();
-    return {};
 }

@@ -8,8 +8,7 @@ namespace pn
 {
 const juce::StringArray& rowKeys()
 {
-    static const juce::StringArray keys { "kick", "snare", "clap", "rim", "chh", "ohh",
-                                          "shaker", "perc", "t9", "t10", "t11", "t12" };
+    static const juce::StringArray keys (rowKeyIds, (int) std::size (rowKeyIds));
     return keys;
 }
 
@@ -108,33 +107,33 @@ std::vector<RowParameterSpec> rowParameterSpecs()
     };
 
     std::vector<RowParameterSpec> specs;
-    specs.push_back ({ "tune", " Tune", false, plain (-24.0f, 24.0f, 0.1f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::tune), " Tune", false, plain (-24.0f, 24.0f, 0.1f), 0.0f, "",
                        [] (float v, int n) { return clip ((v > 0.04f ? "+" : "") + withDecimals (v, 1) + " st", n); },
                        [] (const String& t) { return pn::leadingNumber (t); } });
-    specs.push_back ({ "start", " Start", false, plain (0.0f, 90.0f, 0.1f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::start), " Start", false, plain (0.0f, 90.0f, 0.1f), 0.0f, "",
                        [] (float v, int n) { return clip (withDecimals (v, 1) + "%", n); },
                        [] (const String& t) { return pn::leadingNumber (t); } });
-    specs.push_back ({ "attack", " Attack", false, makeCentredRange (0.0f, 200.0f, 0.1f, 20.0f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::attack), " Attack", false, makeCentredRange (0.0f, 200.0f, 0.1f, 20.0f), 0.0f, "",
                        [] (float v, int n) { return clip (formatMilliseconds (v), n); },
                        [] (const String& t) { return pn::parseMilliseconds (t); } });
-    specs.push_back ({ "hold", " Hold", false, makeCentredRange (0.0f, 1000.0f, 1.0f, 150.0f), 1000.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::hold), " Hold", false, makeCentredRange (0.0f, 1000.0f, 1.0f, 150.0f), 1000.0f, "",
                        [] (float v, int n) { return clip (v >= 1000.0f ? String ("Full") : formatMilliseconds (v), n); },
                        [] (const String& t) {
                            if (pn::isWord (t, "full"))
                                return 1000.0f;
                            return pn::parseMilliseconds (t);
                        } });
-    specs.push_back ({ "decay", " Decay", false, makeCentredRange (5.0f, 3000.0f, 1.0f, 300.0f), 300.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::decay), " Decay", false, makeCentredRange (5.0f, 3000.0f, 1.0f, 300.0f), 300.0f, "",
                        [] (float v, int n) { return clip (formatMilliseconds (v), n); },
                        [] (const String& t) { return pn::parseMilliseconds (t); } });
-    specs.push_back ({ "lowcut", " Low Cut", false, makeCentredRange (20.0f, 2000.0f, 1.0f, 200.0f), 20.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::lowCut), " Low Cut", false, makeCentredRange (20.0f, 2000.0f, 1.0f, 200.0f), 20.0f, "",
                        [] (float v, int n) { return clip (v <= 21.0f ? String ("Off") : formatHertz (v), n); },
                        [] (const String& t) {
                            if (pn::isWord (t, "off"))
                                return 20.0f;
                            return pn::parseHertz (t);
                        } });
-    specs.push_back ({ "highcut", " High Cut", false, makeCentredRange (200.0f, 20000.0f, 1.0f, 2000.0f), 20000.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::highCut), " High Cut", false, makeCentredRange (200.0f, 20000.0f, 1.0f, 2000.0f), 20000.0f, "",
                        [] (float v, int n) { return clip (v >= 19900.0f ? String ("Off") : formatHertz (v), n); },
                        [] (const String& t) {
                            if (pn::isWord (t, "off"))
@@ -144,39 +143,41 @@ std::vector<RowParameterSpec> rowParameterSpecs()
                            const float hz = pn::parseHertz (t);
                            return pn::lower (t).containsChar ('k') && hz < 20000.0f ? std::min (hz, 19899.0f) : hz;
                        } });
-    specs.push_back ({ "drive", " Drive", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
-    specs.push_back ({ "pan", " Pan", false, plain (-100.0f, 100.0f, 1.0f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::drive), " Drive", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::pan), " Pan", false, plain (-100.0f, 100.0f, 1.0f), 0.0f, "",
                        [] (float v, int n) {
                            if (std::abs (v) < 0.5f)
                                return clip ("C", n);
                            return clip ((v < 0.0f ? "L" : "R") + String (juce::roundToInt (std::abs (v))), n);
                        },
                        [] (const String& t) { return pn::parsePan (t); } });
-    specs.push_back ({ "vel", " Velocity", false, plain (0.0f, 100.0f, 1.0f), 100.0f, "%", nullptr, nullptr });
-    specs.push_back ({ "reverse", " Reverse", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
-    specs.push_back ({ "glide", " Glide", false, makeCentredRange (0.0f, 500.0f, 1.0f, 80.0f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::velocity), " Velocity", false, plain (0.0f, 100.0f, 1.0f), 100.0f, "%", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::reverse), " Reverse", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::glide), " Glide", false, makeCentredRange (0.0f, 500.0f, 1.0f, 80.0f), 0.0f, "",
                        [] (float v, int n) { return clip (v < 0.5f ? String ("Off") : formatMilliseconds (v), n); },
                        [] (const String& t) { return pn::isWord (t, "off") ? 0.0f : pn::parseMilliseconds (t); } });
-    specs.push_back ({ "nudge", " Nudge", false, plain (-40.0f, 40.0f, 0.5f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::nudge), " Nudge", false, plain (-40.0f, 40.0f, 0.5f), 0.0f, "",
                        [] (float v, int n) { return clip (std::abs (v) < 0.25f ? String ("0 ms") : signedText (v, 1, " ms"), n); },
                        [] (const String& t) { return pn::leadingNumber (t); } });
-    specs.push_back ({ "swing", " Swing", false, plain (-20.0f, 20.0f, 0.5f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::swing), " Swing", false, plain (-20.0f, 20.0f, 0.5f), 0.0f, "",
                        [] (float v, int n) { return clip (std::abs (v) < 0.25f ? String ("Main") : signedText (v, 1, "%"), n); },
                        [] (const String& t) { return pn::isWord (t, "main") ? 0.0f : pn::leadingNumber (t); } });
-    specs.push_back ({ "lcres", " Low Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
-    specs.push_back ({ "hcres", " High Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
-    specs.push_back ({ "lcslope", " Low Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
-    specs.push_back ({ "hcslope", " High Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
-    specs.push_back ({ "tonefreq", " Tone Frequency", false, makeCentredRange (60.0f, 12000.0f, 1.0f, 1000.0f), 1000.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::lowCutRes), " Low Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::highCutRes), " High Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::lowCutSlope), " Low Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::highCutSlope), " High Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::toneFreq), " Tone Frequency", false, makeCentredRange (60.0f, 12000.0f, 1.0f, 1000.0f), 1000.0f, "",
                        [] (float v, int n) { return clip (formatHertz (v), n); },
                        hertzReader (1000.0f) });
-    specs.push_back ({ "tonegain", " Tone Gain", false, plain (-12.0f, 12.0f, 0.1f), 0.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::toneGain), " Tone Gain", false, plain (-12.0f, 12.0f, 0.1f), 0.0f, "",
                        [] (float v, int n) { return clip (std::abs (v) < 0.05f ? String ("Off") : signedText (v, 1, " dB"), n); },
                        [] (const String& t) { return pn::isWord (t, "off") ? 0.0f : pn::leadingNumber (t); } });
-    specs.push_back ({ "toneq", " Tone Width", false, makeCentredRange (0.3f, 6.0f, 0.01f, 1.2f), 1.0f, "",
+    specs.push_back ({ pn::suffix (pn::RowParam::toneQ), " Tone Width", false, makeCentredRange (0.3f, 6.0f, 0.01f, 1.2f), 1.0f, "",
                        [] (float v, int n) { return clip ("Q " + withDecimals (v, 2), n); },
                        [] (const String& t) { return pn::leadingNumber (t); } });
     jassert (specs.size() == (size_t) pn::numRowParameters);
+    for (size_t i = 0; i < specs.size(); ++i)
+        jassert (String (specs[i].suffix) == pn::rowParamSuffixes[i]);
     return specs;
 }
 } // namespace
@@ -244,22 +245,22 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     using juce::ParameterID;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "style", 1 }, "Style", getStyleNames(), 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "bars", 1 }, "Length", getBarsChoices(), 1));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { "swing", 1 }, "Swing",
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { pn::ids::style, 1 }, "Style", getStyleNames(), 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { pn::ids::bars, 1 }, "Length", getBarsChoices(), 1));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { pn::ids::swing, 1 }, "Swing",
                                                              juce::NormalisableRange<float> (50.0f, 75.0f, 0.5f), 58.0f,
                                                              Attributes().withLabel ("%")));
-    layout.add (makePercentParameter ("density", "Density", 50.0f));
-    layout.add (makePercentParameter ("ghosts", "Ghosts", 50.0f));
-    layout.add (makePercentParameter ("skip", "Skip", 50.0f));
-    layout.add (makePercentParameter ("variation", "Variation", 40.0f));
-    layout.add (makePercentParameter ("humanize", "Humanize", 20.0f));
-    layout.add (makePercentParameter ("accent", "Accent", 50.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { "volume", 1 }, "Volume",
+    layout.add (makePercentParameter (pn::ids::density, "Density", 50.0f));
+    layout.add (makePercentParameter (pn::ids::ghosts, "Ghosts", 50.0f));
+    layout.add (makePercentParameter (pn::ids::skip, "Skip", 50.0f));
+    layout.add (makePercentParameter (pn::ids::variation, "Variation", 40.0f));
+    layout.add (makePercentParameter (pn::ids::humanize, "Humanize", 20.0f));
+    layout.add (makePercentParameter (pn::ids::accent, "Accent", 50.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { pn::ids::volume, 1 }, "Volume",
                                                              juce::NormalisableRange<float> (-30.0f, 6.0f, 0.1f), 0.0f,
                                                              Attributes().withLabel ("dB")));
     layout.add (std::make_unique<juce::AudioParameterFloat> (
-        ParameterID { "bus_lowcut", 1 }, "Bus Low Cut", makeCentredRange (0.0f, 250.0f, 1.0f, 60.0f), 0.0f,
+        ParameterID { pn::ids::busLowCut, 1 }, "Bus Low Cut", makeCentredRange (0.0f, 250.0f, 1.0f, 60.0f), 0.0f,
         Attributes().withLabel ("Hz")
             .withStringFromValueFunction ([] (float v, int n) {
                 return clip (v < 1.0f ? String ("Off") : String (juce::roundToInt (v)) + " Hz", n);
@@ -267,11 +268,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
             .withValueFromStringFunction ([] (const String& t) {
                 return pn::isWord (t, "off") ? 0.0f : pn::parseHertz (t);
             })));
-    layout.add (makePercentParameter ("bus_glue", "Bus Glue", 0.0f));
-    layout.add (makePercentParameter ("bus_drive", "Bus Drive", 0.0f));
+    layout.add (makePercentParameter (pn::ids::busGlue, "Bus Glue", 0.0f));
+    layout.add (makePercentParameter (pn::ids::busDrive, "Bus Drive", 0.0f));
 
     const auto specs = rowParameterSpecs();
-    for (int row = 0; row < 12; ++row)
+    for (int row = 0; row < (int) std::size (pn::rowKeyIds); ++row)
     {
         const auto& key = pn::rowKeys()[row];
         const auto& rowName = pn::rowDisplayNames()[row];
@@ -293,7 +294,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         }
     }
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { "tempo", 1 }, "Preview Tempo",
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { pn::ids::tempo, 1 }, "Preview Tempo",
                                                              juce::NormalisableRange<float> (70.0f, 180.0f, 1.0f), 132.0f,
                                                              Attributes().withLabel ("BPM")));
     return layout;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/ParameterIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace pn
 {
 constexpr int numRowParameters = 21;
+static_assert (numRowParameters == (int) std::size (rowParamSuffixes), "the layout has one column per RowParam");
 constexpr int numParameters = 266;
 
 // Row keys ("kick" ... "t12") and the fixed display names used in parameter names.

@@ -89,6 +89,27 @@ struct SongChainEntry
     bool operator== (const SongChainEntry& o) const noexcept { return slot == o.slot && fill == o.fill; }
 };
 
+namespace pn
+{
+// The song as it plays and exports: the first maxChainEntries entries of the chain that name a
+// slot, in order. Calls visit (entry, position) for each, position counting them from 0, until
+// visit returns false. Allocates nothing.
+template <typename Chain, typename Visit>
+void forEachPlayedChainEntry (const Chain& chain, Visit&& visit)
+{
+    int position = 0;
+    for (const auto& entry : chain)
+    {
+        if (position >= maxChainEntries)
+            return;
+        if (entry.slot < 0 || entry.slot >= numSlots)
+            continue;
+        if (! visit (entry, position++))
+            return;
+    }
+}
+} // namespace pn
+
 struct HistoryEntry
 {
     std::array<uint32_t, pn::numRows> rowSeeds {};

@@ -1,7 +1,5 @@
 #include "engine/PindrelProcessor.h"
 
-#include "ui/editor/PindrelEditor.h"
-
 namespace
 {
 
@@ -11,9 +9,6 @@ float defaultSwingForStyle (int style)
     static constexpr float swings[] = { 58.0f, 56.0f, 57.0f, 58.0f, 60.0f };
     return swings[juce::jlimit (0, 4, style)];
 }
-
-const char* const generatorMirrorIds[] = { "style", "bars", "density", "ghosts", "skip",
-                                           "variation", "swing", "humanize", "accent" };
 } // namespace
 
 //==============================================================================
@@ -27,7 +22,8 @@ juce::AudioProcessor::BusesProperties PindrelProcessor::makeBusesProperties()
 
 PindrelProcessor::PindrelProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
-      parameters (*this, nullptr, "Pindrel", createParameterLayout())
+      parameters (*this, nullptr, "Pindrel", createParameterLayout()),
+      sampler (defaultRowSamples())
 {
     // A VST3 host builds us on its own thread while the plug-in message thread runs timers.
     const juce::MessageManagerLock messageLock;
@@ -38,14 +34,14 @@ PindrelProcessor::PindrelProcessor()
     {
         manualRoot[(size_t) r] = -1;
         rootCacheNote[(size_t) r] = -1.0f;
-        rowGhostAmounts[(size_t) r].store (r == 1 || r == 3 ? 50.0f : 0.0f);
+        rowGhostAmounts[(size_t) r].store (pn::rowFollowsGhostsControl (r) ? 50.0f : 0.0f);
     }
 
-    tempoValue = parameters.getRawParameterValue ("tempo");
-    volumeValue = parameters.getRawParameterValue ("volume");
-    busLowCutValue = parameters.getRawParameterValue ("bus_lowcut");
-    busGlueValue = parameters.getRawParameterValue ("bus_glue");
-    busDriveValue = parameters.getRawParameterValue ("bus_drive");
+    tempoValue = parameters.getRawParameterValue (pn::ids::tempo);
+    volumeValue = parameters.getRawParameterValue (pn::ids::volume);
+    busLowCutValue = parameters.getRawParameterValue (pn::ids::busLowCut);
+    busGlueValue = parameters.getRawParameterValue (pn::ids::busGlue);
+    busDriveValue = parameters.getRawParameterValue (pn::ids::busDrive);
     const auto& suffixes = rowParameterSuffixes();
     for (int r = 0; r < pn::numRows; ++r)
         for (int s = 0; s < pn::numRowParameters; ++s)
@@ -78,11 +74,6 @@ PindrelProcessor::~PindrelProcessor()
     stopTimer();
     aliveToken.reset();
     onModelChanged = nullptr;
-}
-
-juce::AudioProcessorEditor* PindrelProcessor::createEditor()
-{
-    return new PindrelEditor (*this);
 }
 
 bool PindrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -121,9 +112,32 @@ void PindrelProcessor::postModelChangedAsync (uint32_t changeMask)
 
 void PindrelProcessor::notifyModelChanged (uint32_t changeMask)
 {
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        postModelChangedAsync (changeMask);
+        return;
+    }
+    if (changeBatchDepth > 0)
+    {
+        batchedChanges |= changeMask;
+        return;
+    }
+    tellModelListeners (changeMask);
+}
+
+void PindrelProcessor::tellModelListeners (uint32_t changeMask)
+{
     if (onModelChanged)
         onModelChanged();
     modelListeners.call ([changeMask] (pn::ModelListener& l) { l.modelChanged (changeMask); });
+}
+
+PindrelProcessor::ModelChangeBatch::~ModelChangeBatch()
+{
+    if (--processor.changeBatchDepth > 0 || processor.batchedChanges == 0)
+        return;
+    const auto mask = std::exchange (processor.batchedChanges, 0u);
+    processor.tellModelListeners (mask);
 }
 
 void PindrelProcessor::addModelListener (pn::ModelListener* listener)
@@ -138,10 +152,10 @@ void PindrelProcessor::removeModelListener (pn::ModelListener* listener)
 
 void PindrelProcessor::syncGeneratorMirrors()
 {
-    generatorMirrors[0].store ((float) getStyle());
-    generatorMirrors[1].store ((float) getBars());
-    for (int i = 2; i < 6; ++i)
-        generatorMirrors[(size_t) i].store (getParameterValue (generatorMirrorIds[i]));
+    generatorMirrors[(size_t) pn::index (pn::GeneratorControl::style)].store ((float) getStyle());
+    generatorMirrors[(size_t) pn::index (pn::GeneratorControl::bars)].store ((float) getBars());
+    for (int i = pn::index (pn::GeneratorControl::density); i < pn::numPatternControls; ++i)
+        generatorMirrors[(size_t) i].store (getParameterValue (pn::generatorControlIds[i]));
 }
 
 //==============================================================================
@@ -173,12 +187,12 @@ void PindrelProcessor::setParameterPlain (const juce::String& id, float plainVal
 
 int PindrelProcessor::getStyle() const
 {
-    return juce::jlimit (0, 4, (int) getParameterValue ("style"));
+    return juce::jlimit (0, 4, (int) getParameterValue (pn::ids::style));
 }
 
 int PindrelProcessor::getBars() const
 {
-    const int index = (int) getParameterValue ("bars");
+    const int index = (int) getParameterValue (pn::ids::bars);
     return index == 0 ? 1 : (index == 1 ? 2 : 4);
 }
 
@@ -192,62 +206,64 @@ void PindrelProcessor::runTimerTick()
 {
     dropFocusIfLocksChanged();
 
-    const float values[9] = { (float) getStyle(),
-                              (float) getBars(),
-                              getParameterValue ("density"),
-                              getParameterValue ("ghosts"),
-                              getParameterValue ("skip"),
-                              getParameterValue ("variation"),
-                              getParameterValue ("swing"),
-                              getParameterValue ("humanize"),
-                              getParameterValue ("accent") };
+    using pn::GeneratorControl;
+    std::array<float, pn::numGeneratorControls> values {};
+    for (int i = 0; i < pn::numGeneratorControls; ++i)
+        values[(size_t) i] = getParameterValue (pn::generatorControlIds[i]);
+    values[(size_t) pn::index (GeneratorControl::style)] = (float) getStyle();
+    values[(size_t) pn::index (GeneratorControl::bars)] = (float) getBars();
+    auto mirrorOf = [this] (GeneratorControl c) { return generatorMirrors[(size_t) pn::index (c)].load(); };
+    auto valueOf = [&values] (GeneratorControl c) { return values[(size_t) pn::index (c)]; };
 
-    const float styleMirror = generatorMirrors[0].load();
-    if (styleMirror >= 0.0f && styleMirror != values[0])
+    const float styleMirror = mirrorOf (GeneratorControl::style);
+    if (styleMirror >= 0.0f && styleMirror != valueOf (GeneratorControl::style))
     {
-        const int style = (int) values[0];
-        setParameterPlain ("swing", defaultSwingForStyle (style));
-        setParameterPlain ("tempo", (float) getDefaultTempoForStyle (style));
+        const int style = (int) valueOf (GeneratorControl::style);
+        setParameterPlain (pn::ids::swing, defaultSwingForStyle (style));
+        setParameterPlain (pn::ids::tempo, (float) getDefaultTempoForStyle (style));
     }
 
-    const int swingIndex = rowParameterIndex ("swing");
-    const int nudgeIndex = rowParameterIndex ("nudge");
-    float checksum = 0.0f;
+    // Row swing and nudge are compared value by value: any sum of them can stay the same while they change.
+    bool rowFeelChanged = false;
     for (int r = 0; r < pn::numRows; ++r)
     {
-        const auto* rowSwing = rowParameterValues[(size_t) r][(size_t) swingIndex];
-        const auto* rowNudge = rowParameterValues[(size_t) r][(size_t) nudgeIndex];
-        checksum += (float) (r + 31) * (rowSwing != nullptr ? rowSwing->load() : 0.0f)
-                    + (float) (r + 1) * (rowNudge != nullptr ? rowNudge->load() : 0.0f);
+        const auto& column = rowParameterValues[(size_t) r];
+        for (const auto param : { pn::RowParam::swing, pn::RowParam::nudge })
+        {
+            const auto* source = column[(size_t) pn::index (param)];
+            const float value = source != nullptr ? source->load() : 0.0f;
+            auto& seen = param == pn::RowParam::swing ? lastRowFeel[(size_t) r].swing : lastRowFeel[(size_t) r].nudge;
+            // A NaN never equals itself, as before: such a value keeps rebuilding.
+            if (! (value == seen))
+                rowFeelChanged = true;
+            seen = value;
+        }
     }
-    const bool checksumChanged = checksum != feelChecksum;
-    feelChecksum = checksum;
 
-    const float ghostMirror = generatorMirrors[3].load();
-    if (ghostMirror >= 0.0f && values[3] != ghostMirror)
-    {
-        rowGhostAmounts[1].store (values[3]);
-        rowGhostAmounts[3].store (values[3]);
-    }
+    const float ghostMirror = mirrorOf (GeneratorControl::ghosts);
+    if (ghostMirror >= 0.0f && valueOf (GeneratorControl::ghosts) != ghostMirror)
+        for (int r = 0; r < pn::numRows; ++r)
+            if (pn::rowFollowsGhostsControl (r))
+                rowGhostAmounts[(size_t) r].store (valueOf (GeneratorControl::ghosts));
 
     bool generatorChanged = false;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < pn::numPatternControls; ++i)
     {
         const float mirror = generatorMirrors[(size_t) i].load();
-        if (mirror >= 0.0f && mirror != values[i])
+        if (mirror >= 0.0f && mirror != values[(size_t) i])
             generatorChanged = true;
     }
 
     const int rowMask = rowRegenerateMask.exchange (0);
 
-    // A new tempo in use moves every millisecond offset (humanize, nudges, hit offsets) in beats.
-    bool feelChanged = checksumChanged || currentBpm.load() != playbackBpm;
-    for (int i = 6; i < 9; ++i)
-        if (values[i] != generatorMirrors[(size_t) i].load())
+    // A new tempo needs no new rendering: the audio thread times its events for the tempo it plays.
+    bool feelChanged = rowFeelChanged;
+    for (int i = pn::numPatternControls; i < pn::numGeneratorControls; ++i)
+        if (values[(size_t) i] != generatorMirrors[(size_t) i].load())
             feelChanged = true;
 
-    for (int i = 0; i < 9; ++i)
-        generatorMirrors[(size_t) i].store (values[i]);
+    for (int i = 0; i < pn::numGeneratorControls; ++i)
+        generatorMirrors[(size_t) i].store (values[(size_t) i]);
 
     if (generatorChanged)
     {
@@ -261,7 +277,7 @@ void PindrelProcessor::runTimerTick()
                 keep[(size_t) r] = true;
         generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
         rebuildPlayback();
-        notifyModelChanged();
+        notifyModelChanged (pn::patternChanged);
     }
     else if (feelChanged)
     {

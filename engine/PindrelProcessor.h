@@ -7,6 +7,7 @@
 #include "engine/ModelChange.h"
 #include "engine/ParameterLayout.h"
 #include "engine/Pattern.h"
+#include "engine/ProcessorModel.h"
 #include "engine/SamplerEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -47,7 +48,14 @@ juce::String songChainToText (const std::vector<SongChainEntry>& chain);
 int rowMidiNote (int row) noexcept;
 
 class PindrelProcessor : public juce::AudioProcessor,
-                         private juce::Timer
+                         private juce::Timer,
+                         public pn::GrooveModel,
+                         public pn::GrooveHistory,
+                         public pn::UndoSnapshots,
+                         public pn::PresetInfo,
+                         public pn::TransportState,
+                         public pn::PlaybackHandOver,
+                         public pn::RootNoteCache
 {
 public:
     static constexpr int maxGateChanges = 512;
@@ -86,12 +94,27 @@ public:
 
     //==============================================================================
     // Lifecycle and change notification
-    void postModelChangedAsync (uint32_t changeMask = pn::allChanged);
-    void syncGeneratorMirrors();
+    // Tells the model listeners (and onModelChanged) what changed (pn::ModelChange bits), on the
+    // message thread: called on another thread, the notice is posted. Inside a ModelChangeBatch the
+    // bits are gathered and told once when the outermost batch ends.
     void notifyModelChanged (uint32_t changeMask = pn::allChanged);
-    // Model listeners are told of changes on the message thread, after onModelChanged.
+    void postModelChangedAsync (uint32_t changeMask = pn::allChanged);
     void addModelListener (pn::ModelListener* listener);
     void removeModelListener (pn::ModelListener* listener);
+
+    // Gathers the notices of one action (message thread), so listeners hear of it once it is whole.
+    class ModelChangeBatch
+    {
+    public:
+        explicit ModelChangeBatch (PindrelProcessor& p) : processor (p) { ++processor.changeBatchDepth; }
+        ~ModelChangeBatch();
+        JUCE_DECLARE_NON_COPYABLE (ModelChangeBatch)
+
+    private:
+        PindrelProcessor& processor;
+    };
+
+    void syncGeneratorMirrors();
 
     // Parameters
     static juce::String getRowParameterId (int row, const juce::String& suffix);
@@ -116,7 +139,6 @@ public:
     bool vary();
     void applyFillAndVarySeeds();
     void regenerate();
-    void pushHistory();
     void stepHistory (int delta);
     juce::String getHistoryName() const;
     // The kept name, empty on failure; the reason goes to failureMessage when given.
@@ -149,13 +171,6 @@ public:
     void clearRowFocus();
     void toggleRowFocus (int row);
     void dropFocusIfLocksChanged();
-
-    // Scheduling (audio thread)
-    void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
-                   int numSamples, juce::MidiBuffer& midi) noexcept;
-    void playSong (double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
-                   int numSamples, juce::MidiBuffer& midi) noexcept;
-    void triggerHit (const PlaybackEvent& event, int offset, double samplesPerBeat, juce::MidiBuffer& midi) noexcept;
 
     // Row sounds
     RowSoundParams getRowSoundParams (int row) const noexcept;
@@ -190,7 +205,7 @@ public:
     juce::String savePreset (const juce::String& name, const juce::File& folder);
     juce::String loadPreset (const juce::File& file);
     juce::String currentPresetFile();
-    void stepPreset (int delta);
+    juce::String stepPreset (int delta);
 
     // Export
     double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out) const;
@@ -206,108 +221,88 @@ public:
     juce::File exportAll (const juce::File& parent, bool withFeel);
 
     //==============================================================================
-    // Model, in declaration order. Message thread unless marked atomic.
+    // The model. The named parts (engine/ProcessorModel.h) are bases: the groove, slots and song,
+    // the history, the undo snapshots, the preset, the transport, the playback hand-over and the
+    // root-note cache. Fields are written on the message thread unless their declaration says otherwise.
     juce::AudioProcessorValueTreeState parameters;
-    Pattern pattern;
-    std::array<uint32_t, pn::numRows> rowSeeds {};
-    RowMask rowLocked {}, rowMuted {}, rowSolo {}, rowHeld {}, rowFocused {}, focusLockSnapshot {}, savedLocks {};
-    uint32_t fillSeed = 0;
-    uint32_t varySeed = 0;
-    juce::AudioFormatManager formatManager;
     SamplerEngine sampler;
-    DrumBus drumBus;
     int builtInKit = 0;
-    int grooveKey = -1;
-    std::atomic<bool> previewPlaying { false };
-    std::atomic<double> playheadBeats { -1.0 };
-    std::atomic<double> currentBpm { 130.0 };
-    std::atomic<bool> hostTempoKnown { false };
-    std::atomic<bool> hostPlaying { false };
-    std::atomic<bool> splitOutputs { false };
-    std::atomic<bool> midiTrigger { false };
-    juce::String presetName, presetFile, lastSaveFolder;
-    int modelSlot = 0;
-    GrooveReference grooveReference;
-    juce::String grooveReferenceName;
-    std::vector<SongChainEntry> songChain;
-    int songFillSeed = 1;
-    std::function<void()> onModelChanged;
-    juce::ListenerList<pn::ModelListener> modelListeners;
-    std::array<PatternSlot, pn::numSlots> slots {};
-    std::atomic<int> currentSlot { 0 };
-    std::atomic<int> pendingSlot { -1 };
-    std::atomic<bool> songMode { false };
-    std::atomic<int> songPosition { -1 };
-    std::vector<HistoryEntry> history;
-    int historyIndex = -1;
 
-    // Audio-thread MIDI state.
+    // Called before the model listeners on every notice; kept for tests and simple hosts of the model.
+    std::function<void()> onModelChanged;
+    // The audio formats sample and loop loading read (for file choosers and drop filters).
+    const juce::AudioFormatManager& getFormatManager() const noexcept { return formatManager; }
+
+    // Current plain values of the per-row parameters (RowParam order); the audio thread reads them.
+    std::array<std::array<std::atomic<float>*, pn::numRowParameters>, pn::numRows> rowParameterValues {};
+    // The generator controls as the timer last saw them (GeneratorControl order); -1 before the first tick.
+    std::array<std::atomic<float>, pn::numGeneratorControls> generatorMirrors;
+    // Bits of rows to generate again; any thread may raise them, the timer takes them.
+    std::atomic<int> rowRegenerateMask { 0 };
+    // Audition requests: the message thread writes, the audio thread takes them.
+    std::array<std::atomic<float>, pn::numRows> auditionVelocity;
+    std::array<std::atomic<int>, pn::numRows> auditionPitch;
+    // Message thread writes when it publishes the playback: whether each row plays pitched notes.
+    std::array<std::atomic<bool>, pn::numRows> rowPitched;
+
+    // Audio thread only: MIDI input, the trigger gate, the preview clock and the pending note-offs.
     std::array<bool, 128> heldNotes {};
     int heldNoteCount = 0;
+    std::array<TriggerGateChange, maxGateChanges> gateChanges {};
+    int numGateChanges = 0;
+    double sampleRate = 48000.0;
+    double previewBeats = 0.0;
+    std::array<PendingNoteOff, numPendingNoteOffs> pendingNoteOffs {};
+
+private:
+    juce::AudioFormatManager formatManager;
+    DrumBus drumBus;
+    juce::ListenerList<pn::ModelListener> modelListeners;
+    int changeBatchDepth = 0;
+    uint32_t batchedChanges = 0;
+    // The locks a focus set, and the user's own locks it gives back when it ends.
+    RowMask focusLockSnapshot {}, savedLocks {};
+
+    // Audio thread only.
     bool gateOpenAtBlockStart = false;
     bool triggerGateActive = false;
     bool hostWasPlaying = false;
-    std::array<TriggerGateChange, maxGateChanges> gateChanges {};
-    int numGateChanges = 0;
 
-    std::array<juce::String, pn::numRows> rowNames;
-    float feelChecksum = 0.0f;
-    // The tempo the published events were rendered with; their millisecond offsets depend on it.
-    double playbackBpm = 0.0;
+    // Timer state: row swing and nudge as last seen.
+    struct RowFeel
+    {
+        float swing = 0.0f, nudge = 0.0f;
+    };
+    std::array<RowFeel, pn::numRows> lastRowFeel {};
 
-    // Current plain values of the per-row parameters (suffix order) and of the globals the audio thread reads.
-    std::array<std::array<std::atomic<float>*, pn::numRowParameters>, pn::numRows> rowParameterValues {};
+    // The parameters the audio thread reads each block.
     std::atomic<float>* tempoValue = nullptr;
     std::atomic<float>* volumeValue = nullptr;
     std::atomic<float>* busLowCutValue = nullptr;
     std::atomic<float>* busGlueValue = nullptr;
     std::atomic<float>* busDriveValue = nullptr;
 
-    // Preset-file cache: a result (also a miss) stays valid for this name and folder.
-    juce::String presetFileCacheName, presetFileCacheResult, presetFileCacheFolder;
-    uint32_t presetFileCacheTime = 0;
-
-    std::array<std::atomic<float>, 9> generatorMirrors;
-    std::array<std::atomic<float>, pn::numRows> rowGhostAmounts;
-    std::atomic<int> rowRegenerateMask { 0 };
-
-    // Undo snapshots.
-    std::vector<juce::String> undoStack, redoStack;
-    juce::String undoBaseline, undoPending;
+    // When the undo history takes a snapshot.
     int undoTickCount = 0;
     int undoSettleCount = 0;
     uint64_t undoStateHash = 0;
-    std::atomic<bool> undoResetRequested { true };
 
-    // Playback hand-over.
-    juce::SpinLock publishLock;
-    std::array<PlaybackEvents, pn::numSlots> pendingEvents, audioEvents;
-    std::array<double, pn::numSlots> pendingSlotBeats {}, audioSlotBeats {};
-    std::array<PlaybackEvents, pn::numSlots> pendingFillEvents, audioFillEvents;
-    std::array<SongChainEntry, pn::maxChainEntries> pendingChain {}, audioChain {};
-    int pendingChainCount = 0, audioChainCount = 0;
-    std::atomic<bool> playbackDirty { false };
-    std::atomic<double> liveLengthBeats { 8.0 };
-    double sampleRate = 48000.0;
-    double previewBeats = 0.0;
-    std::atomic<bool> playing { false };
-    std::array<PendingNoteOff, numPendingNoteOffs> pendingNoteOffs {};
-    std::array<std::atomic<float>, pn::numRows> auditionVelocity;
-    std::array<std::atomic<int>, pn::numRows> auditionPitch;
-
-    // Root notes.
-    std::array<std::weak_ptr<const pn::SampleData>, pn::numRows> rootCacheSample;
-    std::array<float, pn::numRows> rootCacheNote {};
-    std::array<bool, pn::numRows> rootCacheGuess {};
-    std::array<int, pn::numRows> manualRoot {};
-    std::array<juce::String, pn::numRows> manualRootSource;
-
-    std::array<std::atomic<bool>, pn::numRows> rowPitched;
+    // Expires with the processor: asynchronous notices check it.
     std::shared_ptr<bool> aliveToken = std::make_shared<bool> (true);
 
-private:
     static BusesProperties makeBusesProperties();
+    // The samples of the first built-in kit, which the sampler starts with.
+    static SamplerEngine::DefaultSamples defaultRowSamples();
     void runTimerTick();
+    void tellModelListeners (uint32_t changeMask);
+    void pushHistory();
+
+    // Scheduling (audio thread)
+    void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
+                   int numSamples, juce::MidiBuffer& midi) noexcept;
+    void playSong (double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
+                   int numSamples, juce::MidiBuffer& midi) noexcept;
+    void triggerHit (const PlaybackEvent& event, int offset, double samplesPerBeat, juce::MidiBuffer& midi) noexcept;
     void sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept;
     void flushPendingNoteOffs (juce::MidiBuffer& midi, int position) noexcept;
 

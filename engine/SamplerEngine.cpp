@@ -2,8 +2,6 @@
 
 #include "engine/FastMath.h"
 
-#include "sounds/BuiltInKits.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -860,7 +858,12 @@ void clearRowBuffers (RowBuffers& buffers) noexcept
     buffers.right.fill (nullptr);
 }
 
-SamplerEngine::SamplerEngine() : renderScratch (std::make_unique<SamplerRenderScratch>())
+SamplerEngine::SamplerEngine() : SamplerEngine (DefaultSamples {})
+{
+}
+
+SamplerEngine::SamplerEngine (const DefaultSamples& defaultSamples)
+    : renderScratch (std::make_unique<SamplerRenderScratch>())
 {
     for (size_t r = 0; r < (size_t) pn::numRows; ++r)
     {
@@ -871,7 +874,7 @@ SamplerEngine::SamplerEngine() : renderScratch (std::make_unique<SamplerRenderSc
 
     for (int r = 0; r < pn::numRows; ++r)
     {
-        if (auto sample = builtInDrumSound (r, 0))
+        if (auto sample = defaultSamples[(size_t) r])
         {
             rowSamples[(size_t) r] = finishedSample (std::move (sample));
             rowSampleRaw[(size_t) r].store (rowSamples[(size_t) r].get());

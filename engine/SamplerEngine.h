@@ -37,7 +37,11 @@ public:
     static constexpr int openHatRow = 5;
     static constexpr double chokeSeconds = 0.035;
 
+    using DefaultSamples = std::array<SampleDataPtr, pn::numRows>;
+
+    // Rows start empty, or with the given samples (null leaves a row empty).
     SamplerEngine();
+    explicit SamplerEngine (const DefaultSamples& defaultSamples);
     ~SamplerEngine();
 
     // Message thread.

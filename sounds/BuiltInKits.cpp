@@ -142,6 +142,14 @@ void destroyBuiltInKitCache()
             entry.reset();
 }
 
+std::array<SampleDataPtr, pn::numRows> builtInKitRowSounds (int kit)
+{
+    std::array<SampleDataPtr, pn::numRows> sounds;
+    for (int r = 0; r < pn::numRows; ++r)
+        sounds[(size_t) r] = builtInDrumSound (r, kit);
+    return sounds;
+}
+
 int builtInDrumForRow (int row) noexcept
 {
     static constexpr int trackDrums[4] = { 7, 3, 6, 2 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/Pattern.h"
 #include "engine/SampleData.h"
+
+#include <array>
 
 #include <functional>
 
@@ -24,6 +27,9 @@ SampleDataPtr builtInKitSample (int kit, int drum);
 // The kit sound that a row plays as a drum row: rows 0-7 drums 0-7, rows 8-11 drums 7, 3, 6, 2.
 SampleDataPtr builtInDrumSound (int row, int kit);
 int builtInDrumForRow (int row) noexcept;
+
+// builtInDrumSound of every row: the samples a sampler starts with.
+std::array<SampleDataPtr, pn::numRows> builtInKitRowSounds (int kit);
 
 // The synthesised sub bass of pitched rows, a new sample on every call.
 SampleDataPtr builtInBassSound();

@@ -121,17 +121,11 @@ double PindrelProcessor::buildExportEvents (const FeelSettings& feel, const RowM
     // The chain as playback publishes it: its first 16 entries that name a slot; an entry's
     // position in that list is its chance cycle, as in the first pass of the song.
     double total = 0.0;
-    int64_t position = 0;
-    for (const auto& entry : songChain)
-    {
-        if (position >= pn::maxExportChainEntries)
-            break;
-        if (entry.slot < 0 || entry.slot >= pn::numSlots)
-            continue;
+    pn::forEachPlayedChainEntry (songChain, [&] (const SongChainEntry& entry, int position) {
         const Pattern p = entry.fill ? getSlotFillPattern (entry.slot) : getSlotPattern (entry.slot);
         total += appendExportEvents (p, feel, excluded, out, total, position);
-        ++position;
-    }
+        return true;
+    });
     return total;
 }
 
@@ -218,16 +212,10 @@ bool PindrelProcessor::isRowExportable (int row) const
         return hasHits (pattern);
 
     // In song mode every pattern the export plays counts.
-    int position = 0;
-    for (const auto& entry : songChain)
-    {
-        if (position >= pn::maxExportChainEntries)
-            break;
-        if (entry.slot < 0 || entry.slot >= pn::numSlots)
-            continue;
-        ++position;
-        if (hasHits (entry.fill ? getSlotFillPattern (entry.slot) : getSlotPattern (entry.slot)))
-            return true;
-    }
-    return false;
+    bool anyHits = false;
+    pn::forEachPlayedChainEntry (songChain, [&] (const SongChainEntry& entry, int) {
+        anyHits = hasHits (entry.fill ? getSlotFillPattern (entry.slot) : getSlotPattern (entry.slot));
+        return ! anyHits;
+    });
+    return anyHits;
 }

@@ -8,7 +8,6 @@
 namespace pn
 {
 constexpr int exportTicksPerQuarter = 960;
-constexpr int maxExportChainEntries = 16;
 
 // The feel inputs of a MIDI export: unchanged with feel; without it straight, unhumanised, with no
 // nudges, row swing, hit offsets or groove. Accent and tempo stay.

@@ -234,11 +234,7 @@ juce::ValueTree readPresetTree (const File& file)
     juce::MemoryBlock data;
     if (! readRegularFile (file, maxPresetFileBytes, data))
         return {};
-    const auto text = textOf (data);
-    if (! pn::xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), pn::maxStateXmlDepth))
-        return {};
-
-    const auto xml = juce::parseXML (text);
+    const auto xml = pn::parseStateXml (textOf (data));
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
@@ -312,8 +308,11 @@ File presetsFolder()
         .getChildFile ("Presets");
 }
 
-String setPresetsFolder (const File& folder)
+String setPresetsFolder (const File& chosen)
 {
+    // The setting is read back trimmed, so the folder is the trimmed path as well.
+    const auto trimmed = chosen.getFullPathName().trim();
+    const File folder = File::isAbsolutePath (trimmed) ? File (trimmed) : chosen;
     if (folder == File() || ! folder.createDirectory().wasOk() || ! folder.isDirectory() || ! folder.hasWriteAccess())
         return "Can't save presets in " + folder.getFullPathName();
 
@@ -414,7 +413,9 @@ int comparePresetFolders (const File& a, const File& b)
 
 String presetNameFromText (const String& text)
 {
-    const auto name = File::createLegalFileName (text.trim()).substring (0, 60).trim();
+    // Bounded in characters and in UTF-8 bytes: the file system counts bytes, and the framework's
+    // temporary name beside the preset must fit as well.
+    const auto name = pn::boundedText (File::createLegalFileName (text.trim()), pn::maxPresetNameCharacters, pn::maxPresetNameBytes).trim();
     // "." and ".." name the folder itself and its parent.
     return name.containsOnly (".") ? String() : name;
 }
@@ -440,12 +441,16 @@ String PindrelProcessor::savePreset (const String& name, const File& folder)
     tree.setProperty ("pindrelPreset", 1, nullptr);
     // Written beside the target and moved over it, so an existing file (or a link) is replaced.
     const auto xml = tree.createXml();
-    if (xml == nullptr || ! xml->writeTo (file))
+    // Never a file that loadPreset would refuse.
+    const auto text = xml != nullptr ? xml->toString() : String();
+    const bool readable = text.getNumBytesAsUTF8() <= maxPresetFileBytes && pn::parseStateXml (text) != nullptr;
+    if (xml == nullptr || ! readable || ! xml->writeTo (file))
     {
         presetName = keptName;
         presetFile = keptFile;
         return "Couldn't write the preset file in " + dir.getFullPathName();
     }
+    notifyModelChanged (pn::presetChanged);
     return {};
 }
 
@@ -467,6 +472,7 @@ String PindrelProcessor::loadPreset (const File& file)
     readState (tree, false);
     presetName = file.getFileNameWithoutExtension();
     presetFile = file.getFullPathName();
+    notifyModelChanged (pn::presetChanged);
     return {};
 }
 
@@ -502,7 +508,7 @@ String PindrelProcessor::currentPresetFile()
     return presetFileCacheResult;
 }
 
-void PindrelProcessor::stepPreset (int delta)
+String PindrelProcessor::stepPreset (int delta)
 {
     const auto current = currentPresetFile();
     if (File::isAbsolutePath (current) && File (current).existsAsFile())
@@ -511,12 +517,26 @@ void PindrelProcessor::stepPreset (int delta)
         const auto list = listPresets (file.getParentDirectory());
         if (! list.isEmpty())
         {
+            // Entries that do not load (a FIFO, a device, a broken file) are stepped over; the walk
+            // ends at the latest back at the current preset, which is not reloaded then.
             const int size = list.size();
             const int position = list.indexOf (file);
-            const int index = position < 0 ? 0 : ((delta % size) + size + position) % size;
-            loadPreset (list[index]);
+            const int step = delta < 0 ? -1 : 1;
+            const int first = position < 0 ? 0 : ((delta % size) + size + position) % size;
+            int index = first, skipped = 0;
+            while (loadPreset (list[index]).isNotEmpty())
+            {
+                ++skipped;
+                index = (index + step + size) % size;
+                if (skipped >= size || index == position)
+                    return "No other preset in " + file.getParentDirectory().getFullPathName() + " loads.";
+            }
+            if (skipped == 1)
+                return "Skipped " + list[first].getFileName() + ": it isn't a Pindrel preset.";
+            if (skipped > 1)
+                return "Skipped " + String (skipped) + " files that aren't Pindrel presets.";
         }
-        return;
+        return {};
     }
 
     const auto& feels = builtInFeels();
@@ -527,6 +547,7 @@ void PindrelProcessor::stepPreset (int delta)
             found = i;
     const int index = found >= 0 ? ((delta % count) + count + found) % count : (delta > 0 ? 0 : count - 1);
     applyFeel (index);
+    return {};
 }
 
 String PindrelProcessor::keepAsPreset (String* failureMessage)
@@ -564,5 +585,6 @@ String PindrelProcessor::keepAsPreset (String* failureMessage)
 
     if (hasEntry)
         history[(size_t) historyIndex].name = name;
+    notifyModelChanged (pn::historyChanged);
     return name;
 }

@@ -2,29 +2,47 @@
 
 #include "engine/FileChecks.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pn
 {
-juce::File privateTempFolder()
+namespace
 {
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto tempPath = temp.getFullPathName();
-    if (tempPath.isEmpty() || ! juce::File::isAbsolutePath (tempPath) || ! temp.isDirectory())
+// Whether the folder may hold the private folder: a real directory that is this user's own, or one
+// whose sticky bit keeps other users from renaming or replacing what this user puts in it. In a
+// world-writable folder without it, another user could move the private folder aside mid-export
+// and put a link in its place.
+bool isSafeParent (const juce::File& parent)
+{
+    const auto path = parent.getFullPathName();
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return false;
+    struct stat info {};
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return false;
+    return info.st_uid == ::geteuid() || (info.st_mode & S_ISVTX) != 0;
+}
+
+juce::File privateFolderIn (const juce::File& parent)
+{
+    if (! isSafeParent (parent))
         return {};
 
-    const auto folder = temp.getChildFile ("Pindrel-" + juce::String ((juce::uint64) ::geteuid()));
+    const auto folder = parent.getChildFile ("Pindrel-" + juce::String ((juce::uint64) ::geteuid()));
     const auto folderPath = folder.getFullPathName();
     const char* path = folderPath.toRawUTF8();
     if (::mkdir (path, 0700) != 0 && errno != EEXIST)
         return {};
 
     // Checked and tightened through a descriptor opened without following a link, so the name
-    // cannot be swapped between the test and the change. The temporary folder's sticky bit keeps
-    // other users from renaming or replacing the folder afterwards.
+    // cannot be swapped between the test and the change; the parent's check keeps other users
+    // from renaming or replacing the folder afterwards.
     const int fd = ::open (path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return {};
@@ -36,6 +54,37 @@ juce::File privateTempFolder()
         usable = ::fchmod (fd, 0700) == 0;
     ::close (fd);
     return usable ? folder : juce::File();
+}
+} // namespace
+
+juce::File privateTempFolder()
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto tempPath = temp.getFullPathName();
+    if (tempPath.isEmpty() || ! juce::File::isAbsolutePath (tempPath) || ! temp.isDirectory())
+        return {};
+    if (isSafeParent (temp))
+        return privateFolderIn (temp);
+
+    // A temporary folder others may rename in: the runtime folder, else the user's cache folder.
+    const auto fromEnvironment = [] (const char* name) {
+        const char* value = std::getenv (name);
+        return value != nullptr && juce::File::isAbsolutePath (value) ? juce::File (value) : juce::File();
+    };
+    const auto home = fromEnvironment ("HOME");
+    juce::File cache = fromEnvironment ("XDG_CACHE_HOME");
+    if (cache == juce::File() && home != juce::File())
+        cache = home.getChildFile (".cache");
+    for (const auto& parent : { fromEnvironment ("XDG_RUNTIME_DIR"), cache })
+    {
+        if (parent == juce::File())
+            continue;
+        if (parent == cache && ! parent.exists())
+            ::mkdir (parent.getFullPathName().toRawUTF8(), 0700);
+        if (auto folder = privateFolderIn (parent); folder != juce::File())
+            return folder;
+    }
+    return {};
 }
 
 juce::File privateTempSubfolder (const juce::String& name)
@@ -60,19 +109,25 @@ bool isPlainFileName (const juce::String& name)
 
 juce::String safeFileNamePart (const juce::String& text, int maxBytes)
 {
-    juce::String kept;
+    // One pass that stops at the byte bound: the text may be a name of any length from a state.
+    // Drops what File::createLegalFileName drops, control characters, and leading dots and blanks.
+    std::string kept;
+    kept.reserve ((size_t) std::max (0, maxBytes));
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (c >= 0x20 && c != 0x7f && ! (c >= 0x80 && c < 0xa0))
-            kept += juce::String::charToString (c);
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0)
+            continue;
+        if (kept.empty() && (c == '.' || juce::CharacterFunctions::isWhitespace (c)))
+            continue;
+        char bytes[4];
+        juce::CharPointer_UTF8 out (bytes);
+        out.write (c);
+        const auto width = (size_t) (out.getAddress() - bytes);
+        if (kept.size() + width > (size_t) std::max (0, maxBytes))
+            break;
+        kept.append (bytes, width);
     }
-
-    auto name = juce::File::createLegalFileName (kept).trim();
-    while (name.startsWithChar ('.'))
-        name = name.substring (1).trimStart();
-    while (name.isNotEmpty() && (int) name.getNumBytesAsUTF8() > maxBytes)
-        name = name.dropLastCharacters (1);
-    return name.trimEnd();
+    return juce::String::fromUTF8 (kept.data(), (int) kept.size()).trimEnd();
 }
 } // namespace pn

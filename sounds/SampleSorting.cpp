@@ -209,6 +209,7 @@ int rowForSampleFile (const juce::File& file, const juce::File& stopFolder)
 
 KitLoadResult PindrelProcessor::loadKitFromFiles (const juce::StringArray& paths)
 {
+    const ModelChangeBatch batch (*this); // one notice for the whole kit
     static const char* const rowTitles[] = { "Kick", "Snare", "Clap", "Rim", "Closed Hat", "Open Hat", "Shaker", "Perc" };
 
     FolderWalk walk;

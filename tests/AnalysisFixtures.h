@@ -141,7 +141,7 @@ inline juce::File writeRawPcmWav (const juce::File& file, int channelsField, int
     out.writeShort (1);
     out.writeShort ((short) channelsField);
     out.writeInt (48000);
-    out.writeInt (48000 * blockAlign);
+    out.writeInt ((int) (uint32_t) (48000 * (int64_t) blockAlign)); // the 32-bit field wraps as a header would
     out.writeShort ((short) blockAlign);
     out.writeShort ((short) bits);
     out.write ("data", 4);

@@ -121,10 +121,57 @@ struct FakeHost
     int64_t startOffset = 0;
 };
 
+// What a processor sent while playing: the two main channels and the MIDI.
+struct Rendering
+{
+    std::vector<float> left, right;
+    std::vector<Note> midi;
+
+    bool operator== (const Rendering& o) const { return left == o.left && right == o.right && midi == o.midi; }
+};
+
+// Plays the live groove from beat 0 like a host that renders faster than real time: block after
+// block, no message loop, no timer. From sample changeAt on (when not -1) the tempo is laterBpm.
+inline Rendering renderFromStart (PindrelProcessor& p, double rate, double bpm, int64_t samples, int blockSize,
+                                  double laterBpm = 0.0, int64_t changeAt = -1)
+{
+    FakePlayHead head;
+    const bool answers = true;
+    head.answers = &answers;
+    head.bpm = bpm;
+    p.setPlayHead (&head);
+    p.prepareToPlay (rate, blockSize);
+
+    // A stopped block first sends what an earlier rendering left pending.
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+    {
+        juce::MidiBuffer discarded;
+        p.processBlock (buffer, discarded);
+    }
+    head.playing = true;
+
+    Rendering out;
+    for (int64_t done = 0; done < samples; done += blockSize)
+    {
+        if (changeAt >= 0 && done >= changeAt)
+            head.bpm = laterBpm;
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        out.left.insert (out.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        out.right.insert (out.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+        for (const auto m : midi)
+            out.midi.push_back ({ done + m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : 0, m.numBytes > 2 ? m.data[2] : 0 });
+        head.ppq += blockSize * head.bpm / (60.0 * rate);
+    }
+    p.setPlayHead (nullptr);
+    return out;
+}
+
 inline PlaybackEvent drumEvent (double time, int row, float velocity)
 {
     PlaybackEvent e;
     e.time = time;
+    e.gridBeat = time;
     e.row = row;
     e.velocity = velocity;
     return e;

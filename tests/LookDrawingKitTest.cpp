@@ -294,3 +294,49 @@ TEST (LookDrawingKit, TinyAreasDrawSafely)
     const auto nothing = paint (30, 30, [] (juce::Graphics& g) { drawKnob (g, { 5, 5, 0, 0 }, 0.5f, a0, a1, false, false, true, green); });
     EXPECT_TRUE (looktest::inkBounds (nothing).isEmpty());
 }
+
+// Tiling by blits at one pixel per texel matches the framework's tiled fill,
+// wherever the tile grid is anchored and wherever the context's origin lies.
+TEST (LookDrawingKit, TiledTextureMatchesTheFrameworkTiledFill)
+{
+    struct Case { juce::Rectangle<float> area; int ax, ay; float opacity; juce::Point<int> origin; };
+    const Case cases[] = {
+        { { 0, 0, 700, 400 }, 0, 0, 1.0f, {} },
+        { { 52, 7, 600, 333 }, 40, 0, 0.7f, {} },
+        { { 13, 21, 650, 350 }, -7, 345, 0.5f, { 5, -3 } },
+        { { 300, 100, 50, 20 }, 900, 700, 0.4f, { -20, 10 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto draw = [&c] (bool framework)
+        {
+            return paint (720, 420, [&] (juce::Graphics& g)
+            {
+                g.fillAll (juce::Colour (0xff30343a));
+                g.setOrigin (c.origin);
+                if (framework)
+                {
+                    g.setTiledImageFill (getGrainTexture(), c.ax, c.ay, c.opacity);
+                    g.fillRect (c.area);
+                }
+                else
+                {
+                    tileTexture (g, getGrainTexture(), c.area, c.ax, c.ay, c.opacity);
+                }
+            });
+        };
+
+        const auto expected = draw (true), actual = draw (false);
+        int worst = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+            {
+                const auto a = expected.getPixelAt (x, y), b = actual.getPixelAt (x, y);
+                worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                    std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            }
+
+        EXPECT_LE (worst, 1) << c.area.toString() << " anchored " << c.ax << "," << c.ay;
+    }
+}

@@ -144,3 +144,35 @@ TEST (ParameterLayout, EveryTextReadsBack)
         }
     }
 }
+
+// The named ids are the layout's: the host-visible strings stay as the tests above pin them.
+TEST (ParameterLayout, NamedIdsMatchTheLayout)
+{
+    PindrelProcessor p;
+    const char* const named[] = { pn::ids::style,    pn::ids::bars,      pn::ids::swing,   pn::ids::density,   pn::ids::ghosts,
+                                  pn::ids::skip,     pn::ids::variation, pn::ids::humanize, pn::ids::accent,   pn::ids::volume,
+                                  pn::ids::busLowCut, pn::ids::busGlue,  pn::ids::busDrive, pn::ids::tempo };
+    for (const auto* id : named)
+        EXPECT_NE (p.parameters.getParameter (id), nullptr) << id;
+
+    ASSERT_EQ (rowParameterSuffixes().size(), pn::numRowParameters);
+    for (int s = 0; s < pn::numRowParameters; ++s)
+        EXPECT_EQ (rowParameterSuffixes()[s], juce::String (pn::rowParamSuffixes[s])) << s;
+    EXPECT_EQ (rowParameterIndex ("swing"), pn::index (pn::RowParam::swing));
+    EXPECT_EQ (rowParameterIndex ("toneq"), pn::index (pn::RowParam::toneQ));
+
+    ASSERT_EQ ((int) std::size (pn::rowKeyIds), pn::numRows);
+    for (int r = 0; r < pn::numRows; ++r)
+        EXPECT_EQ (pn::rowKeys()[r], juce::String (pn::rowKeyIds[r])) << r;
+    EXPECT_EQ (PindrelProcessor::getRowParameterId (pn::index (pn::Row::openHat), pn::suffix (pn::RowParam::decay)), "ohh_decay");
+
+    for (int c = 0; c < pn::numGeneratorControls; ++c)
+        EXPECT_NE (p.parameters.getParameter (pn::generatorControlIds[c]), nullptr) << c;
+
+    // The rows with their own ghost amount, and the two that follow the Ghosts control.
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        EXPECT_EQ (pn::rowHasOwnGhostAmount (r), r == 0 || r == 1 || r == 3 || r == 6 || r == 7) << r;
+        EXPECT_EQ (pn::rowFollowsGhostsControl (r), r == 1 || r == 3) << r;
+    }
+}

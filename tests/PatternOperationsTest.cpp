@@ -4,9 +4,17 @@
 
 namespace
 {
-struct CallbackCounter
+// Counts the notices that say the pattern changed.
+struct CallbackCounter : pn::ModelListener
 {
-    explicit CallbackCounter (PindrelProcessor& p) { p.onModelChanged = [this] { ++calls; }; }
+    explicit CallbackCounter (PindrelProcessor& p) : processor (p) { processor.addModelListener (this); }
+    ~CallbackCounter() override { processor.removeModelListener (this); }
+    void modelChanged (uint32_t mask) override
+    {
+        if ((mask & pn::patternChanged) != 0)
+            ++calls;
+    }
+    PindrelProcessor& processor;
     int calls = 0;
 };
 } // namespace
@@ -343,6 +351,37 @@ TEST (ProcessorTimer, StyleChangeResetsSwingAndTempoThenRebuilds)
     p.timerCallback();
     EXPECT_TRUE (p.playbackDirty.load()); // the swing change re-renders
     EXPECT_EQ (counter.calls, 1);
+}
+
+TEST (ProcessorTimer, RowSwingAndNudgeChangesInOneTickNeverCancel)
+{
+    // Pairs whose changes would leave any weighted sum of the row values unchanged.
+    struct Case
+    {
+        const char* swingId;
+        float swing;
+        const char* nudgeId;
+        float nudge;
+    };
+    const Case cases[] = {
+        { "kick_swing", 0.5f, "kick_nudge", -15.5f },
+        { "snare_swing", 1.0f, "snare_nudge", -16.0f },
+        { "kick_swing", 16.0f, "snare_swing", -15.5f },
+    };
+    for (const auto& c : cases)
+    {
+        PindrelProcessor p;
+        p.timerCallback();
+        p.setParameterPlain (c.swingId, c.swing);
+        p.setParameterPlain (c.nudgeId, c.nudge);
+        p.playbackDirty.store (false);
+        p.timerCallback();
+        EXPECT_TRUE (p.playbackDirty.load()) << c.swingId << " and " << c.nudgeId;
+
+        p.playbackDirty.store (false);
+        p.timerCallback();
+        EXPECT_FALSE (p.playbackDirty.load()) << "settles after " << c.swingId;
+    }
 }
 
 TEST (ProcessorTimer, KnobsGhostsMaskAndSlotFollow)

@@ -7,6 +7,7 @@
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInKits.h"
 #include "tests/AudioTestHelpers.h"
+#include "tests/GrooveFixtures.h"
 
 #include "tests/MathFingerprint.h"
 
@@ -77,14 +78,7 @@ SampleDataPtr noiseSample (double seconds, uint32_t seed, double sourceRate = 48
 // at their defaults.
 void defaultGroove (PindrelProcessor& p)
 {
-    p.pattern = Pattern {};
-    p.setParameterPlain ("bars", 2.0f);
-    p.setParameterPlain ("density", 80.0f);
-    p.currentBpm.store (130.0);
-    for (int r = 0; r < pn::numRows; ++r)
-        p.rowSeeds[(size_t) r] = 0x9e3779b9u * (uint32_t) (r + 1) + 12345u;
-    p.fillSeed = p.varySeed = 0;
-    p.regenerate();
+    fixedSeedGroove (p);
 }
 
 // The default groove with every part of the voice chain in use: filters at both slopes with
@@ -321,7 +315,7 @@ TEST (RenderRegression, LiveProcessBlock)
 TEST (RenderRegression, SamplerOutputs)
 {
     juce::ScopedNoDenormals noDenormals;
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     engine.setSampleRate (44100.0);
     for (int r = 0; r < pn::numRows; ++r)
     {
@@ -525,7 +519,7 @@ TEST (RenderRegression, SamplerMatchesPlainLoop)
     for (int trial = 0; trial < 12; ++trial)
     {
         juce::Random random (1000 + trial);
-        SamplerEngine engine;
+        SamplerEngine engine { builtInKitRowSounds (0) };
         engine.setSampleRate (engineRates[trial % 3]);
         for (int r = 0; r < pn::numRows; ++r)
         {

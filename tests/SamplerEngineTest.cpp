@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 
 #include "engine/SamplerEngine.h"
+#include "sounds/BuiltInKits.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ std::shared_ptr<pn::SampleData> constantSample (int frames, float value = 1.0f)
 // An engine at 48 kHz with neutral sounds and the given sample on one row.
 struct Rig
 {
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     std::vector<float> left, right;
 
     explicit Rig (double sr = rate)
@@ -89,7 +90,7 @@ struct Rig
 
 TEST (SamplerEngine, ConstructorGivesEveryRowItsKitZeroSound)
 {
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     const int drums[pn::numRows] = { 0, 1, 2, 3, 4, 5, 6, 7, 7, 3, 6, 2 };
     for (int r = 0; r < pn::numRows; ++r)
     {
@@ -572,7 +573,7 @@ TEST (SamplerEngine, SetRowSampleHandsOverSafely)
 
 TEST (SamplerEngine, RetiredSamplesAgeInUnsignedMilliseconds)
 {
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     engine.retired.clear();
     const uint32_t now = 0x00000100u;
     for (uint32_t age : { 0u, 1999u, 2000u, 2001u, 5000u })
@@ -585,7 +586,7 @@ TEST (SamplerEngine, RetiredSamplesAgeInUnsignedMilliseconds)
 
 TEST (SamplerEngine, RetiredSampleOutlivesTheAudioBlockItLeftIn)
 {
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     const uint32_t later = juce::Time::getMillisecondCounter() + 10000;
 
     // Replaced between blocks: only the age counts.

@@ -1,4 +1,5 @@
 #include "engine/SamplerEngine.h"
+#include "sounds/BuiltInKits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 // many blocks, so a voice left playing a retired sample would be caught.
 TEST (SamplerStress, RowSamplesSwapWhileAnotherThreadRenders)
 {
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     engine.setSampleRate (48000.0);
     for (size_t r = 0; r < (size_t) pn::numRows; ++r)
     {

@@ -30,10 +30,10 @@ int main (int argc, char** argv)
     juce::File folder;
     {
         PindrelProcessor p;
-        p.setParameterPlain ("swing", 50.0f);
-        p.setParameterPlain ("humanize", 0.0f);
-        p.setParameterPlain ("accent", 50.0f);
-        p.setParameterPlain ("volume", 0.0f);
+        p.setParameterPlain (pn::ids::swing, 50.0f);
+        p.setParameterPlain (pn::ids::humanize, 0.0f);
+        p.setParameterPlain (pn::ids::accent, 50.0f);
+        p.setParameterPlain (pn::ids::volume, 0.0f);
         p.currentBpm.store (130.0);
 
         p.pattern = Pattern {};

@@ -71,7 +71,7 @@ void checkDescription (const juce::PluginDescription& desc)
     check (desc.manufacturerName == "Nemorra Audio", "maker is Nemorra Audio (" + desc.manufacturerName + ")");
     check (desc.category == "Instrument|Drum", "category is Instrument|Drum (" + desc.category + ")");
     check (desc.isInstrument, "is an instrument");
-    check (desc.version == "1.0.0", "version 1.0.0 (" + desc.version + ")");
+    check (desc.version == PINDREL_VERSION_TEXT, juce::String ("version ") + PINDREL_VERSION_TEXT + " (" + desc.version + ")");
 }
 
 void checkBusesAndMidi (juce::AudioPluginInstance& plugin)
@@ -273,9 +273,6 @@ void checkPlayback (juce::AudioPluginInstance& plugin, const juce::File& writeFo
 {
     std::cout << "Playing 8 bars at 125 BPM\n";
     const auto eightBars = (juce::int64) std::llround (8 * 4 * 60.0 / 125.0 * 48000.0);
-    // Let the plug-in's timer see the host tempo once, as it would while a host runs.
-    render (plugin, 512, 512, true);
-    juce::Thread::sleep (1000);
     const auto small = render (plugin, 512, eightBars, true);
     const auto large = render (plugin, 2048, eightBars, true);
 
@@ -324,24 +321,36 @@ void checkState (juce::VST3PluginFormat& format, const juce::PluginDescription& 
         check (false, "a second instance loads");
         return;
     }
+    const auto eightBars = (juce::int64) std::llround (8 * 4 * 60.0 / 125.0 * 48000.0);
+    const auto original = render (first, 512, eightBars, true);
+
+    // The second instance plays the restored groove at once, faster than real time: nothing waits
+    // for its message thread, and it rendered the groove at its initial tempo, not the host's.
     second->setStateInformation (saved.getData(), (int) saved.getSize());
-    render (*second, 512, 512, true);
-    juce::Thread::sleep (1000);
+    const auto restored = render (*second, 512, eightBars, true);
+    // The first, which has been playing at the host's tempo, renders the same state at that tempo.
+    first.setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto reloaded = render (first, 512, eightBars, true);
+
+    const auto compare = [] (const Rendered& a, const Rendered& b, const juce::String& what) {
+        juce::String difference;
+        const bool sameNotes = a.midi.getNumEvents() > 0 && sameMidi (a.midi, b.midi, difference);
+        check (sameNotes, what + " plays the same notes at the same samples " + difference);
+        int differing = 0;
+        juce::String firstDifference;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.main.getNumSamples(); ++i)
+                if (a.main.getSample (ch, i) != b.main.getSample (ch, i) && differing++ == 0)
+                    firstDifference = ", the first on channel " + juce::String (ch) + " at sample " + juce::String (i);
+        check (a.peak > 0.01f && differing == 0, what + " plays the same audio sample for sample ("
+                                                     + juce::String (differing) + " samples differ" + firstDifference + ")");
+    };
+    compare (original, restored, "the restored instance");
+    compare (reloaded, restored, "a groove rendered at the host's tempo");
+
     juce::MemoryBlock again;
     second->getStateInformation (again);
     check (again == saved, "a fresh instance given the state gives it back identically");
-
-    // The state keeps each step's random value to three decimals, so the first instance plays
-    // the restored groove too before the two are compared.
-    first.setStateInformation (saved.getData(), (int) saved.getSize());
-    render (first, 512, 512, true);
-    juce::Thread::sleep (1000);
-    const auto eightBars = (juce::int64) std::llround (8 * 4 * 60.0 / 125.0 * 48000.0);
-    const auto a = render (first, 512, eightBars, true);
-    const auto b = render (*second, 512, eightBars, true);
-    juce::String difference;
-    const bool same = a.midi.getNumEvents() > 0 && sameMidi (a.midi, b.midi, difference);
-    check (same, "both instances play the same notes " + difference);
 
     const char eightBytes[8] = { 'V', 'C', '2', '!', 4, 0, 0, 0 };
     second->setStateInformation (eightBytes, 8);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs all tests: the unit and host tests in a
 # Release build, then the thread-safety stress tests in a ThreadSanitizer build
-# (PINDREL_SKIP_TSAN=1 leaves that second build out).
+# (PINDREL_SKIP_TSAN=1 leaves that build out), then the whole unit suite in an AddressSanitizer and
+# UndefinedBehaviorSanitizer build with the framework's leak detector and logged assertions
+# (PINDREL_SKIP_ASAN=1 leaves that build out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,4 +23,15 @@ if [ "${PINDREL_SKIP_TSAN:-0}" != "1" ]; then
     cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINDREL_SANITIZE=thread
     cmake --build "$tsan" -j "$jobs" --target pindrel_tests
     ctest --test-dir "$tsan" -L tsan --output-on-failure
+fi
+
+if [ "${PINDREL_SKIP_ASAN:-0}" != "1" ]; then
+    asan=${PINDREL_ASAN_BUILD_DIR:-build-asan}
+    cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINDREL_SANITIZE=address,undefined \
+        -DPINDREL_JUCE_CHECKS=ON
+    cmake --build "$asan" -j "$jobs" --target pindrel_tests
+    # Any report ends the run with a failure; only the framework's own code is suppressed.
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/fuzz/ubsan.supp" \
+    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$asan/tests/pindrel_tests"
 fi

@@ -6,8 +6,10 @@
 // processBlock at 48 kHz in 512-sample blocks while a dense 12-row groove at 1/32 with rolls plays.
 // The real-time budget of one block is 10.67 ms; the goal is at most 2 % of it
 // (realtime_fraction: processing time per second of audio, goal at most 0.02).
+// Argument 1: the host automates the tempo, so every block times the event lists again.
 static void BM_ProcessBlockDenseGroove (benchmark::State& state)
 {
+    const bool tempoAutomated = state.range (0) != 0;
     PindrelProcessor p;
     p.setParameterPlain ("density", 100.0f);
     p.setParameterPlain ("skip", 100.0f);
@@ -38,6 +40,8 @@ static void BM_ProcessBlockDenseGroove (benchmark::State& state)
     int64_t events = 0;
     for (auto _ : state)
     {
+        if (tempoAutomated)
+            head.bpm = head.bpm == 132.0 ? 132.01 : 132.0;
         midi.clear();
         p.processBlock (buffer, midi);
         events += midi.getNumEvents();
@@ -48,4 +52,4 @@ static void BM_ProcessBlockDenseGroove (benchmark::State& state)
     state.counters["realtime_fraction"] = benchmark::Counter (
         (double) state.iterations() * 512.0 / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_ProcessBlockDenseGroove)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockDenseGroove)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

@@ -1,3 +1,5 @@
+#include "tests/GrooveFixtures.h"
+
 #include "engine/PindrelProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -42,16 +44,10 @@ void setUpDenseGroove (PindrelProcessor& p)
 // the kick, snare, closed hat and shaker rows: a busy but ordinary groove.
 void setUpGeneratedGroove (PindrelProcessor& p)
 {
-    p.setParameterPlain ("bars", 2.0f);
-    p.setParameterPlain ("density", 80.0f);
-    p.setParameterPlain ("bus_glue", 60.0f);
-    p.setParameterPlain ("bus_drive", 30.0f);
-    p.currentBpm.store (130.0);
     // Fixed seeds, so that every run measures the same groove.
-    for (int r = 0; r < pn::numRows; ++r)
-        p.rowSeeds[(size_t) r] = 0x9e3779b9u * (uint32_t) (r + 1) + 12345u;
-    p.fillSeed = p.varySeed = 0;
-    p.regenerate();
+    fixedSeedGroove (p);
+    p.setParameterPlain (pn::ids::busGlue, 60.0f);
+    p.setParameterPlain (pn::ids::busDrive, 30.0f);
     const int sources[] = { 0, 1, 4, 6 };
     for (int t = 0; t < 4; ++t)
     {

@@ -1,4 +1,5 @@
 #include "engine/SamplerEngine.h"
+#include "sounds/BuiltInKits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,7 @@ void reportRealTime (benchmark::State& state)
 static void BM_SamplerRender48VoicesAllOn (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     engine.setSampleRate (rate);
     const auto sample = noiseSample (20.0);
     for (int r = 0; r < pn::numRows; ++r)
@@ -105,7 +106,7 @@ BENCHMARK (BM_SamplerRender48VoicesAllOn);
 static void BM_SamplerRenderGroove12Rows (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     engine.setSampleRate (rate);
     const auto sample = noiseSample (0.4);
     for (int r = 0; r < pn::numRows; ++r)
@@ -148,7 +149,7 @@ BENCHMARK (BM_SamplerRenderGroove12Rows);
 static void BM_SamplerRenderFilteredVoices (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    SamplerEngine engine;
+    SamplerEngine engine { builtInKitRowSounds (0) };
     engine.setSampleRate (rate);
     const auto sample = noiseSample (20.0);
     const int count = (int) state.range (0);

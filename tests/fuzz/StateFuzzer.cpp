@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto text = juce::String::fromUTF8 ((const char*) data, (int) size);
         if (mode == 1)
         {
-            if (auto xml = juce::parseXML (text))
+            // Through the guard every product reader uses: the bare parser overflows its stack on
+            // nesting the product never hands it.
+            if (auto xml = pn::parseStateXml (text))
                 p.readState (juce::ValueTree::fromXml (*xml), true);
         }
         else

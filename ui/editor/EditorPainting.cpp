@@ -4,7 +4,10 @@
 #include "ui/look/Palette.h"
 #include "ui/look/TextureNoise.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -26,15 +29,6 @@ namespace
     {
         if (w > 0.0f && h > 0.0f)
             g.fillRect (Rectangle<float> (x, y, w, h));
-    }
-
-    void tile (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY, float opacity)
-    {
-        if (area.isEmpty())
-            return;
-
-        g.setTiledImageFill (image, anchorX, anchorY, opacity);
-        g.fillRect (area);
     }
 
     // The width of a text without the letter spacing the framework adds after
@@ -108,15 +102,11 @@ namespace
         {
             g.setGradientFill (ColourGradient (Colour (0xff435059), 0.0f, 0.0f, Colour (0xff2f383f), 0.0f, 206.0f, false));
             g.fillRect (plate);
-            tile (g, getGrainTexture(), plate, 0, 0, 0.7f);
-            tile (g, getPanelTexture(), plate, 40, 0, 1.0f);
+            tileTexture (g, getGrainTexture(), plate, 0, 0, 0.7f);
+            tileTexture (g, getPanelTexture(), plate, 40, 0, 1.0f);
             drawWearMarks (g, plate, 26, 11);
 
-            ColourGradient vignette (juce::Colours::transparentBlack, 52.0f + (W - 104.0f) / 2.0f, 103.0f,
-                                     at (black, 0x59), 52.0f, 0.0f, true);
-            vignette.addColour (0.6, juce::Colours::transparentBlack);
-            g.setGradientFill (vignette);
-            g.fillRect (plate);
+            fillVignette (g, plate, { 52.0f + (W - 104.0f) / 2.0f, 103.0f }, { 52.0f, 0.0f }, 0.6f, at (black, 0x59));
         }
 
         g.setColour (withAlphaFraction (black, 0.65));
@@ -185,10 +175,22 @@ namespace
         if (a.isEmpty())
             return;
 
-        drawTexturedPanel (g, a, Colour (0xff9aa0a3), 7.0f);
-        cornerScrews (g, a, 7.0f, 4.0f, 0.02f, true);
-
         const float x = a.getX(), y = a.getY(), w = a.getWidth(), h = a.getHeight();
+
+        {
+            // The opaque well covers most of the panel: the panel is left out
+            // beneath its interior (away from the well's rounded corners), which
+            // changes no pixel.
+            Graphics::ScopedSaveState state (g);
+            const auto well = Rectangle<float> (x + 11.0f, y + 10.0f, w - 22.0f, h - 20.0f).getSmallestIntegerContainer();
+            for (const auto& r : { well.reduced (0, 4), well.reduced (4, 0) })
+                if (! r.isEmpty())
+                    g.excludeClipRegion (r);
+
+            drawTexturedPanel (g, a, Colour (0xff9aa0a3), 7.0f);
+        }
+
+        cornerScrews (g, a, 7.0f, 4.0f, 0.02f, true);
         g.setColour (Colour (0xff0b0d0e));
         g.fillRoundedRectangle (x + 11.0f, y + 10.0f, juce::jmax (0.0f, w - 22.0f), juce::jmax (0.0f, h - 20.0f), 3.0f);
         g.setColour (black);
@@ -286,7 +288,7 @@ namespace
         const Rectangle<float> bar (52.0f, H - 78.0f, juce::jmax (0.0f, W - 104.0f), 50.0f);
         g.setColour (Colour (0xff1a1d1f));
         g.fillRect (bar);
-        tile (g, getGrainTexture(), bar, 0, 0, 1.0f);
+        tileTexture (g, getGrainTexture(), bar, 0, 0, 1.0f);
 
         g.setColour (at (black, 0xb2));
         fillBox (g, bar.getX(), bar.getY(), bar.getWidth(), 2.0f);
@@ -306,6 +308,32 @@ namespace
 
         g.setColour (Colour (0xff0a0c0d));
         fillBox (g, 52.0f, H - 28.0f, W - 104.0f, 28.0f);
+    }
+
+    // Rectangles that later background layers paint fully opaque: plates, bands
+    // and the panels' interiors away from their rounded corners. Each is one
+    // layer, so that at fractional scales a pixel shared by two abutting layers
+    // (each covering it only in part) keeps the base beneath.
+    std::vector<Rectangle<int>> opaqueInteriors (const EditorLayout& l)
+    {
+        const auto W = l.width, H = l.height;
+        std::vector<Rectangle<int>> r { { 52, 0, W - 104, 206 }, { 52, 209, W - 104, 67 },
+                                        { 52, H - 78, W - 104, 50 }, { 52, H - 28, W - 104, 28 },
+                                        { 0, 0, 52, H }, { W - 52, 0, 52, H } };
+
+        const auto rounded = [&r] (Rectangle<int> a, int corner)
+        {
+            r.push_back (a.reduced (0, corner + 1));
+            r.push_back (a.reduced (corner + 1, 0));
+        };
+
+        rounded (l.rowHeaderArea, 6);
+        rounded (l.soundArea, 6);
+        rounded (l.gridArea, 7);
+        rounded (l.footerArea, 6);
+
+        r.erase (std::remove_if (r.begin(), r.end(), [] (const Rectangle<int>& a) { return a.isEmpty(); }), r.end());
+        return r;
     }
 
     //==========================================================================
@@ -434,8 +462,8 @@ void drawMetalPlate (Graphics& g, Rectangle<float> a, bool left)
         g.setColour (at (black, 0x0f));
         g.fillRectList (dark);
 
-        tile (g, getGrainTexture(), a, 0, 0, 0.5f);
-        tile (g, getPanelTexture(), a, left ? 0 : 200, 0, 0.6f);
+        tileTexture (g, getGrainTexture(), a, 0, 0, 0.5f);
+        tileTexture (g, getPanelTexture(), a, left ? 0 : 200, 0, 0.6f);
         drawWearMarks (g, a, 6, left ? 30 : 31);
     }
 
@@ -462,9 +490,17 @@ void drawHeader (Graphics& g, const EditorLayout& l, const BackgroundContent& co
     const auto W = (float) l.width, H = (float) l.height;
     const Rectangle<float> all (0.0f, 0.0f, W, H);
 
-    g.setColour (Colour (0xff16191b));
-    g.fillRect (all);
-    tile (g, getGrainTexture(), all, 0, 0, 1.0f);
+    {
+        // The base only shows where no opaque layer covers it; skipping the rest
+        // leaves every pixel as it was and saves most of the cost of this layer.
+        Graphics::ScopedSaveState state (g);
+        for (const auto& r : opaqueInteriors (l))
+            g.excludeClipRegion (r);
+
+        g.setColour (Colour (0xff16191b));
+        g.fillRect (all);
+        tileTexture (g, getGrainTexture(), all, 0, 0, 1.0f);
+    }
 
     drawTopPlate (g, W);
     drawLogo (g, { 74.0f, 60.0f }, Colour (0xff3d4850));
@@ -477,7 +513,7 @@ void drawHeader (Graphics& g, const EditorLayout& l, const BackgroundContent& co
     const Rectangle<float> band (52.0f, 209.0f, juce::jmax (0.0f, W - 104.0f), 67.0f);
     g.setColour (Colour (0xff1f2326));
     g.fillRect (band);
-    tile (g, getGrainTexture(), band, 0, 0, 1.0f);
+    tileTexture (g, getGrainTexture(), band, 0, 0, 1.0f);
     g.setColour (withAlphaFraction (black, 0.5));
     fillBox (g, 52.0f, 273.0f, W - 104.0f, 2.0f);
 
@@ -515,6 +551,48 @@ float backgroundCacheScale (int width, int height, float pixelScale)
     return s;
 }
 
+namespace
+{
+    const juce::String rowKeyMark (" row ");
+
+    // Everything the sound strip's LED (with its halo) touches, in editor units.
+    Rectangle<float> ledArea (const EditorLayout& l)
+    {
+        const Point<float> centre ((float) l.soundArea.getX() + 18.0f, l.rowNameLabel.toFloat().getCentreY());
+        return Rectangle<float> (centre, centre).expanded (12.0f);
+    }
+
+    // Draws the background again inside one area of an existing cache image.
+    // Outside the area the image keeps its pixels; inside it they come out as a
+    // full render gives them. The render is clipped a few pixels wider than the
+    // area (pixels on a clip's edge blend a little differently) and drawn with
+    // the full render's transform (a shifted one samples the textures a little
+    // differently), into a scratch image of the cache's size.
+    void redrawBackgroundArea (juce::Image& image, Rectangle<float> area, float scale,
+                               const EditorLayout& l, const BackgroundContent& content)
+    {
+        const auto inner = (area * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+        const auto outer = inner.expanded (4).getIntersection (image.getBounds());
+        if (inner.isEmpty())
+            return;
+
+        juce::Image scratch (juce::Image::ARGB, image.getWidth(), image.getHeight(), false);
+        scratch.clear (outer);
+        {
+            Graphics g (scratch);
+            g.reduceClipRegion (outer);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            drawHeader (g, l, content);
+        }
+
+        const juce::Image::BitmapData from (scratch, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (inner.getX(), y), from.getPixelPointer (inner.getX(), y),
+                         (size_t) (inner.getWidth() * to.pixelStride));
+    }
+}
+
 juce::String backgroundKeyFor (const EditorLayout& l, float pixelScale, const BackgroundContent& content)
 {
     juce::String texts = content.makerLine + content.lengthCaption + content.soundsCaption
@@ -522,10 +600,13 @@ juce::String backgroundKeyFor (const EditorLayout& l, float pixelScale, const Ba
     for (const auto& t : content.knobCaptions)
         texts << "|" << t;
 
+    // The selected row comes last: a key that differs only there needs just the
+    // LED redrawn.
     return juce::String (l.width) + "x" + juce::String (l.height) + "@" + juce::String (pixelScale, 3)
-         + " row " + juce::String (content.selectedRow) + (content.playVisible ? " play" : " noplay")
+         + (content.playVisible ? " play" : " noplay")
          + " knobs " + juce::String (l.knobCaptionAreas[3].getY()) + "/" + juce::String (l.knobCaptionAreas[0].getWidth())
-         + " texts " + juce::String::toHexString (texts.hashCode64());
+         + " texts " + juce::String::toHexString (texts.hashCode64())
+         + rowKeyMark + juce::String (content.selectedRow);
 }
 
 juce::Image renderBackground (const EditorLayout& l, const BackgroundContent& content, float pixelScale)
@@ -547,19 +628,27 @@ bool paintBackground (Graphics& g, juce::Image& backgroundImage, juce::String& b
                       const EditorLayout& layout, const BackgroundContent& content)
 {
     const auto s = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto cacheScale = backgroundCacheScale (layout.width, layout.height, s);
     const auto key = backgroundKeyFor (layout, s, content);
     bool rebuilt = false;
 
     if (key != backgroundKey || ! backgroundImage.isValid())
     {
+        const auto sameButRow = backgroundImage.isValid()
+                             && key.upToLastOccurrenceOf (rowKeyMark, false, false)
+                                    == backgroundKey.upToLastOccurrenceOf (rowKeyMark, false, false);
+
+        if (sameButRow)
+            redrawBackgroundArea (backgroundImage, ledArea (layout), cacheScale, layout, content);
+        else
+            backgroundImage = renderBackground (layout, content, s);
+
         backgroundKey = key;
-        backgroundImage = renderBackground (layout, content, s);
         rebuilt = true;
     }
 
     if (! g.isClipEmpty())
-        g.drawImageTransformed (backgroundImage,
-                                juce::AffineTransform::scale (1.0f / backgroundCacheScale (layout.width, layout.height, s)));
+        g.drawImageTransformed (backgroundImage, juce::AffineTransform::scale (1.0f / cacheScale));
 
     return rebuilt;
 }

@@ -53,8 +53,9 @@ juce::String backgroundKeyFor (const EditorLayout& layout, float pixelScale, con
 juce::Image renderBackground (const EditorLayout& layout, const BackgroundContent& content, float pixelScale);
 
 // The editor's paint(): rebuilds backgroundImage when its key changed (or it is
-// missing) at the context's physical pixel scale, then draws it. Returns true
-// when it rebuilt the image.
+// missing) at the context's physical pixel scale, then draws it. When only the
+// selected row changed, just the LED's corner of the image is drawn again.
+// Returns true when it rebuilt (all or part of) the image.
 bool paintBackground (juce::Graphics& g, juce::Image& backgroundImage, juce::String& backgroundKey,
                       const EditorLayout& layout, const BackgroundContent& content);
 

@@ -91,13 +91,6 @@ namespace
                  juce::jmax (a.getWidth() - 2.0f, 0.0f), juce::jmax (a.getHeight() - 2.0f, 0.0f) };
     }
 
-    void tileImage (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY,
-                    float opacity)
-    {
-        g.setTiledImageFill (image, anchorX, anchorY, opacity);
-        g.fillRect (area);
-    }
-
     const juce::Image& getRackDetailTexture()
     {
         static const juce::Image detail = getPanelTexture().rescaled (256, 256);
@@ -106,6 +99,87 @@ namespace
 }
 
 //==============================================================================
+void tileTexture (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY,
+                  float opacity)
+{
+    if (area.isEmpty() || ! image.isValid())
+        return;
+
+    const auto whole = area.getSmallestIntegerContainer();
+    const bool plainPixels = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
+                          && whole.toFloat() == area;
+
+    if (! plainPixels)
+    {
+        Graphics::ScopedSaveState state (g);
+        g.setTiledImageFill (image, anchorX, anchorY, opacity);
+        g.fillRect (area);
+        return;
+    }
+
+    // One pixel per texel: blitting the tiles one by one gives the pixels of
+    // the framework's tiled fill (to within one step of alpha) at about a
+    // third of its cost, which wraps every pixel with a division. Scaled
+    // contexts keep the tiled fill, whose filtering wraps across tile edges.
+    Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (whole);
+    g.setOpacity (opacity);
+
+    const int tw = image.getWidth(), th = image.getHeight();
+    const auto firstTile = [] (int from, int anchor, int size)
+    {
+        const auto offset = from - anchor;
+        return anchor + (offset >= 0 ? offset / size : -((size - 1 - offset) / size)) * size;
+    };
+
+    for (int y = firstTile (whole.getY(), anchorY, th); y < whole.getBottom(); y += th)
+        for (int x = firstTile (whole.getX(), anchorX, tw); x < whole.getRight(); x += tw)
+            g.drawImageAt (image, x, y);
+}
+
+void fillVignette (Graphics& g, Rectangle<float> area, Point<float> centre, Point<float> edgePoint,
+                   float clearFraction, Colour edge)
+{
+    if (area.isEmpty())
+        return;
+
+    Graphics::ScopedSaveState state (g);
+
+    // Inside clearFraction of the radius the gradient is fully transparent and
+    // blending it changes nothing: leaving out the largest rectangle there (with
+    // a 2-unit margin) gives the same pixels for much less work.
+    const float r = centre.getDistanceFrom (edgePoint) * clearFraction - 2.0f;
+    const float hw = juce::jmin (centre.x - area.getX(), area.getRight() - centre.x);
+    const float hh = juce::jmin (centre.y - area.getY(), area.getBottom() - centre.y);
+
+    if (r > 0.0f && hw > 0.0f && hh > 0.0f)
+    {
+        const float diagonal = r / juce::MathConstants<float>::sqrt2;
+        float a = diagonal, b = diagonal;
+
+        if (hh < diagonal && hh <= hw)
+        {
+            b = hh;
+            a = juce::jmin (hw, std::sqrt (r * r - b * b));
+        }
+        else if (hw < diagonal)
+        {
+            a = hw;
+            b = juce::jmin (hh, std::sqrt (r * r - a * a));
+        }
+
+        const int x0 = (int) std::ceil (centre.x - a), x1 = (int) std::floor (centre.x + a);
+        const int y0 = (int) std::ceil (centre.y - b), y1 = (int) std::floor (centre.y + b);
+        if (x1 > x0 && y1 > y0)
+            g.excludeClipRegion ({ x0, y0, x1 - x0, y1 - y0 });
+    }
+
+    auto gradient = radial (juce::Colours::transparentBlack, centre, edge, edgePoint);
+    gradient.addColour (clearFraction, juce::Colours::transparentBlack);
+    g.setGradientFill (gradient);
+    g.fillRect (area);
+}
+
 void drawLed (Graphics& g, Point<float> centre, float r, Colour colour)
 {
     if (r <= 0.0f)
@@ -327,12 +401,9 @@ void drawTexturedPanel (Graphics& g, Rectangle<float> area, Colour base, float c
         g.setGradientFill (linear (base.brighter (0.12f), { x, y }, base.darker (0.2f), { x, y + h }));
         g.fillRect (area);
 
-        tileImage (g, getGrainTexture(), area, 0, 0, 1.0f);
+        tileTexture (g, getGrainTexture(), area, 0, 0, 1.0f);
 
-        auto vignette = radial (juce::Colours::transparentBlack, area.getCentre(), at (black, 0x4c), { x, y });
-        vignette.addColour (0.55, juce::Colours::transparentBlack);
-        g.setGradientFill (vignette);
-        g.fillRect (area);
+        fillVignette (g, area, area.getCentre(), { x, y }, 0.55f, at (black, 0x4c));
     }
 
     g.setColour (at (white, 0x29));
@@ -685,9 +756,9 @@ void drawRackPanel (Graphics& g, Rectangle<float> area, float c, float b)
     g.fillRect (area);
 
     const int ax = (int) std::trunc (x), ay = (int) std::trunc (y);
-    tileImage (g, getGrainTexture(), area, 0, 0, 1.0f);
-    tileImage (g, getPanelTexture(), area, ax, ay, 0.5f);
-    tileImage (g, getRackDetailTexture(), area, ax + 90, ay, 0.4f);
+    tileTexture (g, getGrainTexture(), area, 0, 0, 1.0f);
+    tileTexture (g, getPanelTexture(), area, ax, ay, 0.5f);
+    tileTexture (g, getRackDetailTexture(), area, ax + 90, ay, 0.4f);
 
     drawWearMarks (g, area, 16, ax + 5);
 
@@ -749,10 +820,7 @@ void drawRackPanel (Graphics& g, Rectangle<float> area, float c, float b)
         g.drawEllipse (dx - rad + 0.8f, dy - rad + 1.2f, 2.0f * rad, 2.0f * rad, 0.7f);
     }
 
-    auto vignette = radial (juce::Colours::transparentBlack, area.getCentre(), at (black, 0x73), { x, y });
-    vignette.addColour (0.6, juce::Colours::transparentBlack);
-    g.setGradientFill (vignette);
-    g.fillRect (area);
+    fillVignette (g, area, area.getCentre(), { x, y }, 0.6f, at (black, 0x73));
 
     g.setColour (at (white, 0x40));
     topHighlight (g, area, c);

@@ -17,6 +17,16 @@ const juce::Image& getPanelTexture();
 juce::Image buildGrainTexture();
 juce::Image buildPanelTexture();
 
+// Tiles an image over the area, its tile grid anchored at (anchorX, anchorY),
+// at the given opacity.
+void tileTexture (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area,
+                  int anchorX, int anchorY, float opacity);
+
+// Fills the area with a radial gradient from transparent at the centre (and up
+// to clearFraction of the way) to the edge colour at edgePoint.
+void fillVignette (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> centre,
+                   juce::Point<float> edgePoint, float clearFraction, juce::Colour edge);
+
 void drawWearMarks (juce::Graphics& g, juce::Rectangle<float> area, int count, int seed);
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);
 void drawTexturedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float corner);

@@ -29,10 +29,8 @@ void RackBackdrop::paint (juce::Graphics& g)
                                              juce::Colour (0xff22282c), 0.0f, h, false));
     g.fillRect (all);
 
-    g.setTiledImageFill (getGrainTexture(), 0, 0, 0.6f);
-    g.fillRect (all);
-    g.setTiledImageFill (getPanelTexture(), 40, 0, 1.0f);
-    g.fillRect (all);
+    tileTexture (g, getGrainTexture(), all, 0, 0, 0.6f);
+    tileTexture (g, getPanelTexture(), all, 40, 0, 1.0f);
     drawWearMarks (g, all, 14, 23);
 
     g.setColour (juce::Colour (0xffffffff).withAlpha ((juce::uint8) 0x1a));

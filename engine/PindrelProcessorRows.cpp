@@ -48,6 +48,8 @@ int PindrelProcessor::addTrack (int kind)
     if (row < 0)
         return -1;
 
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::patternChanged | pn::rowsChanged | pn::soundsChanged);
     const auto ri = (size_t) row;
     pattern.kind[ri] = (uint8_t) (kind == 1 ? 1 : 0);
     pattern.division[ri] = 1;
@@ -94,6 +96,7 @@ int PindrelProcessor::duplicateRow (int row)
     if (row < 0 || row >= pn::numRows || ! pattern.inUse[(size_t) row])
         return -1;
 
+    const ModelChangeBatch batch (*this);
     const int newRow = addTrack (pattern.kind[(size_t) row] == 1 ? 1 : 0);
     if (newRow < 0)
         return -1;

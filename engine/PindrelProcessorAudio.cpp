@@ -47,6 +47,44 @@ bool isAllNotesOff (const RawMidi& r) noexcept
 }
 } // namespace
 
+// Runs on the audio thread every block.
+RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
+{
+    RowSoundParams p;
+    if (row < 0 || row >= pn::numRows)
+        return p;
+
+    const auto& values = rowParameterValues[(size_t) row];
+    // A host can automate a parameter to NaN; the framework's clamps let it through.
+    using pn::RowParam;
+    auto read = [&values] (RowParam column, float fallback) {
+        const auto* value = values[(size_t) pn::index (column)];
+        const float v = value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+        return std::isfinite (v) ? v : fallback;
+    };
+
+    p.tune = read (RowParam::tune, p.tune);
+    p.start = read (RowParam::start, 0.0f) / 100.0f;
+    p.attackMs = read (RowParam::attack, p.attackMs);
+    p.holdMs = read (RowParam::hold, p.holdMs);
+    p.decayMs = read (RowParam::decay, p.decayMs);
+    p.lowCutHz = read (RowParam::lowCut, p.lowCutHz);
+    p.highCutHz = read (RowParam::highCut, p.highCutHz);
+    p.lowCutRes = read (RowParam::lowCutRes, 0.0f) / 100.0f;
+    p.highCutRes = read (RowParam::highCutRes, 0.0f) / 100.0f;
+    p.lowCut24 = read (RowParam::lowCutSlope, 0.0f) > 0.5f;
+    p.highCut24 = read (RowParam::highCutSlope, 0.0f) > 0.5f;
+    p.toneFreqHz = read (RowParam::toneFreq, p.toneFreqHz);
+    p.toneGainDb = read (RowParam::toneGain, p.toneGainDb);
+    p.toneQ = read (RowParam::toneQ, p.toneQ);
+    p.drive = read (RowParam::drive, 0.0f) / 100.0f;
+    p.pan = read (RowParam::pan, 0.0f) / 100.0f;
+    p.velSens = read (RowParam::velocity, 100.0f) / 100.0f;
+    p.reverse = read (RowParam::reverse, 0.0f) > 0.5f;
+    p.glideMs = read (RowParam::glide, p.glideMs);
+    return p;
+}
+
 void PindrelProcessor::prepareToPlay (double rate, int)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
@@ -140,6 +178,7 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         audioSlotBeats = pendingSlotBeats;
         audioChain = pendingChain;
         audioChainCount = pendingChainCount;
+        audioEventsBpm = playbackBpm;
         playbackDirty.store (false);
         publishLock.exit();
     }
@@ -223,6 +262,18 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // Scheduling.
     if (blockPlays && bpm > 0.0 && positionUsable)
     {
+        // Millisecond offsets become beats at this block's tempo, whenever the lists were made.
+        if (bpm != audioEventsBpm)
+        {
+            for (int s = 0; s < pn::numSlots; ++s)
+            {
+                const double length = audioSlotBeats[(size_t) s] > 0.0 ? audioSlotBeats[(size_t) s] : 4.0;
+                retimePlaybackEvents (audioEvents[(size_t) s], bpm, length, *audioSortScratch);
+                retimePlaybackEvents (audioFillEvents[(size_t) s], bpm, length, *audioSortScratch);
+            }
+            audioEventsBpm = bpm;
+        }
+
         const double spb = 60.0 * sampleRate / bpm;
         const double end = ppq + n / spb;
         if (audioChainCount >= 1)

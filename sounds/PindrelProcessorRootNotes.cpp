@@ -34,6 +34,7 @@ void PindrelProcessor::setManualRootNote (int row, int pitchClass)
         manualRoot[ri] = -1;
         manualRootSource[ri] = {};
     }
+    notifyModelChanged (pn::soundsChanged);
 }
 
 float PindrelProcessor::detectRootNote (int row)
@@ -85,6 +86,6 @@ float PindrelProcessor::playedRootNote (int row)
     const float root = detectRootNote (row);
     if (root < 0.0f)
         return -1.0f;
-    const auto* tune = row >= 0 && row < pn::numRows ? rowParameterValues[(size_t) row][(size_t) rowParameterIndex ("tune")] : nullptr;
+    const auto* tune = row >= 0 && row < pn::numRows ? rowParameterValues[(size_t) row][(size_t) pn::index (pn::RowParam::tune)] : nullptr;
     return root + (tune != nullptr ? tune->load() : 0.0f);
 }

@@ -445,6 +445,11 @@ juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
     }
     if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
         return {};
+    // A failed export leaves nothing behind: no truncated file that claims its full length.
+    const auto fail = [&folder] {
+        folder.deleteRecursively (false);
+        return juce::File();
+    };
 
     int exportableRows = 0;
     for (int r = 0; r < pn::numRows; ++r)
@@ -463,17 +468,17 @@ juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
     {
         const auto target = job.subfolder != nullptr ? folder.getChildFile (job.subfolder) : folder;
         if (! target.createDirectory().wasOk() || ! target.isDirectory())
-            return {};
+            return fail();
 
         const auto files = createDragFiles (job.kind, withFeel);
         if (files.size() != job.expectedFiles)
-            return {};
+            return fail();
         for (const auto& path : files)
         {
             const juce::File source (path);
             const auto copy = pn::childOf (target, source.getFileName());
             if (! source.copyFileTo (copy) || copy.getSize() != source.getSize())
-                return {};
+                return fail();
         }
     }
     return folder;

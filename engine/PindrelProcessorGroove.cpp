@@ -37,13 +37,13 @@ GeneratorSettings PindrelProcessor::makeGeneratorSettings() const
     GeneratorSettings s;
     s.style = getStyle();
     s.bars = getBars();
-    s.density = getParameterValue ("density") / 100.0f;
-    s.ghosts = getParameterValue ("ghosts") / 100.0f;
-    s.skip = getParameterValue ("skip") / 100.0f;
-    s.variation = getParameterValue ("variation") / 100.0f;
+    s.density = getParameterValue (pn::ids::density) / 100.0f;
+    s.ghosts = getParameterValue (pn::ids::ghosts) / 100.0f;
+    s.skip = getParameterValue (pn::ids::skip) / 100.0f;
+    s.variation = getParameterValue (pn::ids::variation) / 100.0f;
     for (int r = 0; r < pn::numRows; ++r)
     {
-        const bool hasOwnAmount = r == 0 || r == 1 || r == 3 || r == 6 || r == 7;
+        const bool hasOwnAmount = pn::rowHasOwnGhostAmount (r);
         s.rowGhosts[(size_t) r] = hasOwnAmount ? rowGhostAmounts[(size_t) r].load() / 100.0f : 0.0f;
     }
     s.varySeed = varySeed;
@@ -54,13 +54,13 @@ GeneratorSettings PindrelProcessor::makeGeneratorSettings() const
 FeelSettings PindrelProcessor::makeFeelSettings() const
 {
     FeelSettings f;
-    f.swing = getParameterValue ("swing") / 100.0;
-    f.humanizeMs = getParameterValue ("humanize") / 100.0 * 18.0;
-    f.humanize = getParameterValue ("humanize") / 100.0f;
-    f.accent = getParameterValue ("accent") / 100.0f;
+    f.swing = getParameterValue (pn::ids::swing) / 100.0;
+    f.humanizeMs = getParameterValue (pn::ids::humanize) / 100.0 * 18.0;
+    f.humanize = getParameterValue (pn::ids::humanize) / 100.0f;
+    f.accent = getParameterValue (pn::ids::accent) / 100.0f;
     f.tempo = currentBpm.load();
-    const int nudgeIndex = rowParameterIndex ("nudge");
-    const int swingIndex = rowParameterIndex ("swing");
+    const int nudgeIndex = pn::index (pn::RowParam::nudge);
+    const int swingIndex = pn::index (pn::RowParam::swing);
     for (int r = 0; r < pn::numRows; ++r)
     {
         const auto* nudge = rowParameterValues[(size_t) r][(size_t) nudgeIndex];
@@ -81,6 +81,7 @@ FeelSettings PindrelProcessor::makeFeelSettings() const
 //==============================================================================
 void PindrelProcessor::generate()
 {
+    const ModelChangeBatch batch (*this);
     rowHeld.fill (false);
     for (int r = 0; r < pn::numDrumRows; ++r)
         if (! rowLocked[(size_t) r])
@@ -114,16 +115,22 @@ static bool retryUntilChanged (PindrelProcessor& p, uint32_t& seed)
 
 bool PindrelProcessor::fill()
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     return retryUntilChanged (*this, fillSeed);
 }
 
 bool PindrelProcessor::vary()
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     return retryUntilChanged (*this, varySeed);
 }
 
 void PindrelProcessor::applyFillAndVarySeeds()
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     if (historyIndex >= 0 && historyIndex < (int) history.size())
     {
         history[(size_t) historyIndex].fillSeed = fillSeed;
@@ -154,7 +161,7 @@ void PindrelProcessor::regenerate()
 
     generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
     rebuildPlayback();
-    notifyModelChanged();
+    notifyModelChanged (pn::patternChanged);
 }
 
 //==============================================================================
@@ -173,6 +180,7 @@ void PindrelProcessor::pushHistory()
         history.erase (history.begin());
 
     historyIndex = (int) history.size() - 1;
+    notifyModelChanged (pn::historyChanged);
 }
 
 void PindrelProcessor::stepHistory (int delta)
@@ -181,6 +189,8 @@ void PindrelProcessor::stepHistory (int delta)
     if (target < 0 || target >= (int) history.size())
         return;
 
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     historyIndex = target;
     const auto& entry = history[(size_t) target];
     for (int r = 0; r < pn::numDrumRows; ++r)
@@ -203,7 +213,6 @@ void PindrelProcessor::rebuildPlayback()
 {
     const auto feel = makeFeelSettings();
     const auto silent = getSilentRows();
-    playbackBpm = feel.tempo;
 
     std::array<bool, pn::numSlots> needsFill {};
     for (const auto& entry : songChain)
@@ -235,15 +244,14 @@ void PindrelProcessor::rebuildPlayback()
             pendingSlotBeats[(size_t) s] = lengths[(size_t) s];
         }
 
+        playbackBpm = feel.tempo;
         pendingChainCount = 0;
         if (songMode.load())
-            for (const auto& entry : songChain)
-            {
-                if (pendingChainCount >= pn::maxChainEntries)
-                    break;
-                if (entry.slot >= 0 && entry.slot < pn::numSlots)
-                    pendingChain[(size_t) pendingChainCount++] = entry;
-            }
+            pn::forEachPlayedChainEntry (songChain, [this] (const SongChainEntry& entry, int position) {
+                pendingChain[(size_t) position] = entry;
+                pendingChainCount = position + 1;
+                return true;
+            });
 
         liveLengthBeats.store (snapBars (pattern.bars) * 4.0);
     }
@@ -303,6 +311,8 @@ void PindrelProcessor::switchSlot (int slot)
     if (slot < 0 || slot >= pn::numSlots || slot == modelSlot)
         return;
 
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::rowsChanged | pn::slotsChanged);
     storeCurrentSlot();
     rowFocused.fill (false);
 
@@ -347,7 +357,7 @@ void PindrelProcessor::switchSlot (int slot)
     else
     {
         rebuildPlayback();
-        notifyModelChanged();
+        notifyModelChanged (pn::patternChanged);
     }
 }
 
@@ -356,6 +366,8 @@ void PindrelProcessor::queueSlot (int slot)
     if (slot < 0 || slot >= pn::numSlots)
         return;
 
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::slotsChanged);
     pendingSlot.store (slot);
     if (songMode.load() || (! playing.load() && ! previewPlaying.load()))
     {
@@ -379,6 +391,7 @@ bool PindrelProcessor::clearSlot (int slot)
     if (slot < 0 || slot >= pn::numSlots)
         return false;
 
+    const ModelChangeBatch batch (*this);
     if (slot == modelSlot)
     {
         const int nearest = findNearestUsedSlot (slot);
@@ -394,7 +407,7 @@ bool PindrelProcessor::clearSlot (int slot)
 
     slots[(size_t) slot] = PatternSlot {};
     rebuildPlayback();
-    notifyModelChanged();
+    notifyModelChanged (pn::slotsChanged);
     return true;
 }
 
@@ -409,6 +422,7 @@ void PindrelProcessor::setSongMode (bool on)
     if (! on)
         songPosition.store (-1);
     rebuildPlayback();
+    notifyModelChanged (pn::slotsChanged);
 }
 
 double PindrelProcessor::getSongLengthBeats() const
@@ -440,7 +454,7 @@ void PindrelProcessor::rotateRow (int row, int n)
     auto& steps = pattern.steps[(size_t) row];
     std::rotate (steps.begin(), steps.begin() + (length - k), steps.begin() + length);
     rebuildPlayback();
-    notifyModelChanged();
+    notifyModelChanged (pn::patternChanged);
 }
 
 void PindrelProcessor::duplicateRange (const juce::Array<int>& rows, double fromBeat, double toBeat, double offsetBeats)
@@ -470,7 +484,7 @@ void PindrelProcessor::duplicateRange (const juce::Array<int>& rows, double from
         }
         rebuildPlayback();
     }
-    notifyModelChanged();
+    notifyModelChanged (pn::patternChanged);
 }
 
 //==============================================================================
@@ -492,6 +506,7 @@ void PindrelProcessor::focusRow (int row)
         rowLocked[(size_t) r] = r != row;
     rowHeld[(size_t) row] = false;
     focusLockSnapshot = rowLocked;
+    notifyModelChanged (pn::rowsChanged);
 }
 
 void PindrelProcessor::clearRowFocus()
@@ -502,6 +517,7 @@ void PindrelProcessor::clearRowFocus()
     if (wasFocused)
         rowLocked = savedLocks;
     rowHeld.fill (false);
+    notifyModelChanged (pn::rowsChanged);
 }
 
 void PindrelProcessor::toggleRowFocus (int row)
@@ -534,6 +550,7 @@ void PindrelProcessor::toggleRowFocus (int row)
         rowHeld[ri] = false;
     }
     focusLockSnapshot = rowLocked;
+    notifyModelChanged (pn::rowsChanged);
 }
 
 void PindrelProcessor::dropFocusIfLocksChanged()
@@ -546,6 +563,7 @@ void PindrelProcessor::dropFocusIfLocksChanged()
         if (! rowFocused[ri] && rowLocked[ri] != focusLockSnapshot[ri])
         {
             rowFocused.fill (false);
+            notifyModelChanged (pn::rowsChanged);
             return;
         }
     }

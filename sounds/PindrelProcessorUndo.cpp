@@ -66,6 +66,8 @@ void PindrelProcessor::updateUndoHistory()
 {
     if (undoResetRequested.exchange (false))
     {
+        if (! undoStack.empty() || ! redoStack.empty())
+            notifyModelChanged (pn::historyChanged);
         undoStack.clear();
         redoStack.clear();
         undoPending.clear();
@@ -110,18 +112,20 @@ void PindrelProcessor::updateUndoHistory()
         redoStack.clear();
         undoBaseline = text;
         undoPending.clear();
+        notifyModelChanged (pn::historyChanged);
     }
 }
 
 void PindrelProcessor::restoreSnapshot (const juce::String& snapshot)
 {
+    const ModelChangeBatch batch (*this);
+    notifyModelChanged (pn::historyChanged);
     const auto focused = rowFocused;
     const auto focusLocks = focusLockSnapshot;
     const auto userLocks = savedLocks;
 
-    if (pn::xmlNestingWithin (snapshot.toRawUTF8(), snapshot.getNumBytesAsUTF8(), pn::maxStateXmlDepth))
-        if (const auto xml = juce::parseXML (snapshot))
-            readState (juce::ValueTree::fromXml (*xml), false);
+    if (const auto xml = pn::parseStateXml (snapshot))
+        readState (juce::ValueTree::fromXml (*xml), false);
 
     rowFocused = focused;
     focusLockSnapshot = focusLocks;

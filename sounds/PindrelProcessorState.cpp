@@ -3,6 +3,8 @@
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInKits.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -50,38 +52,88 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
 {
     if (text == nullptr)
         return true;
+    if (numBytes > maxStateXmlBytes)
+        return false;
+    // The guard reads the text the way the framework's parser does only where the text is as the
+    // writers make it; anything else is refused, since the parser keeps going after an error and
+    // may then read quoted text as markup (nesting the guard never counted) or loop for ever.
     const auto at = [&] (size_t i) { return i < numBytes ? text[i] : '\0'; };
-    int depth = 0;
+    const auto startsWithAt = [&] (size_t i, const char* head) {
+        const auto length = std::strlen (head);
+        return i <= numBytes && numBytes - i >= length && std::strncmp (text + i, head, length) == 0;
+    };
+    const auto isBlank = [] (char c) { return c == ' ' || (c >= 9 && c <= 13); };
+    const auto isNameChar = [] (char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+    };
+
+    // The XML declaration may only open the text (after a byte order mark and blanks).
+    size_t declarationAt = startsWithAt (0, "\xef\xbb\xbf") ? 3 : 0;
+    while (isBlank (at (declarationAt)))
+        ++declarationAt;
+
+    // Everywhere: no processing instruction but the declaration (the parser loops for ever on one
+    // followed by text), and no escape but the writers' (the parser skips an unknown one to the
+    // next ';' anywhere, a malformed number past a quote).
+    for (size_t i = 0; at (i) != '\0'; ++i)
+    {
+        if (at (i) == '<' && at (i + 1) == '?')
+        {
+            if (i != declarationAt || ! startsWithAt (i, "<?xml") || ! isBlank (at (i + 5)))
+                return false;
+        }
+        else if (at (i) == '&')
+        {
+            size_t j = i + 1;
+            if (startsWithAt (j, "amp;") || startsWithAt (j, "lt;") || startsWithAt (j, "gt;") || startsWithAt (j, "quot;") || startsWithAt (j, "apos;"))
+                continue;
+            if (at (j++) != '#')
+                return false;
+            const bool hex = at (j) == 'x';
+            j += hex ? 1 : 0;
+            size_t digits = 0;
+            while (digits < 9 && (hex ? std::isxdigit ((unsigned char) at (j)) : std::isdigit ((unsigned char) at (j))))
+                ++j, ++digits;
+            if (digits == 0 || digits > 8 || at (j) != ';')
+                return false;
+        }
+    }
+
+    int depth = 0, elements = 0;
     size_t i = 0;
     while (at (i) != '\0')
     {
         if (at (i++) != '<')
             continue;
-        const char first = at (i);
+        // Unterminated comments, sections and tags are refused: the parser reads an open root
+        // tag cut short as a whole empty element.
         const auto skipPast = [&] (const char* end) {
-            const auto length = std::strlen (end);
-            while (at (i) != '\0' && std::strncmp (text + i, end, std::min (length, numBytes - i)) != 0)
+            while (at (i) != '\0' && ! startsWithAt (i, end))
                 ++i;
-            i += length;
+            if (at (i) == '\0')
+                return false;
+            i += std::strlen (end);
+            return true;
         };
-        const auto startsWith = [&] (const char* head) {
-            return numBytes - i >= std::strlen (head) && std::strncmp (text + i, head, std::strlen (head)) == 0;
-        };
-        if (startsWith ("!--"))
+        if (startsWithAt (i, "!--"))
         {
-            skipPast ("-->");
+            if (! skipPast ("-->"))
+                return false;
             continue;
         }
-        if (startsWith ("![CDATA["))
+        if (startsWithAt (i, "![CDATA["))
         {
-            skipPast ("]]>");
+            if (! skipPast ("]]>"))
+                return false;
             continue;
         }
+        const char first = at (i);
         if (first == '!')
             return false; // a DTD: never written, and its entities are the parser's to expand
         if (first == '?')
         {
-            skipPast ("?>");
+            if (! skipPast ("?>"))
+                return false;
             continue;
         }
         if (first == '/')
@@ -89,22 +141,84 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
             depth = std::max (0, depth - 1);
             continue;
         }
-        // An opening tag ends at the first '>' outside a quoted value; "/>" closes it at once.
-        char quote = '\0', previous = '\0';
-        for (char c; (c = at (i)) != '\0'; ++i)
+
+        // An opening tag as the writers make it: a name, then attributes name="value" (or with
+        // single quotes) separated by blanks, then ">" or "/>".
+        if (! isNameChar (first))
+            return false;
+        while (isNameChar (at (i)))
+            ++i;
+        int attributes = 0;
+        bool selfClosing = false;
+        for (;;)
         {
-            if (quote != '\0')
-                quote = c == quote ? '\0' : quote;
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
+            while (isBlank (at (i)))
+                ++i;
+            if (at (i) == '/' && at (i + 1) == '>')
+            {
+                selfClosing = true;
+                i += 2;
                 break;
-            previous = c;
+            }
+            if (at (i) == '>')
+            {
+                ++i;
+                break;
+            }
+            if (! isNameChar (at (i)))
+                return false;
+            while (isNameChar (at (i)))
+                ++i;
+            while (isBlank (at (i)))
+                ++i;
+            if (at (i++) != '=')
+                return false;
+            while (isBlank (at (i)))
+                ++i;
+            const char quote = at (i++);
+            if (quote != '"' && quote != '\'')
+                return false;
+            while (at (i) != '\0' && at (i) != quote)
+                ++i;
+            if (at (i++) != quote)
+                return false;
+            // The tree's property sets search linearly: many attributes on one element cost their square.
+            if (++attributes > maxStateXmlAttributes)
+                return false;
         }
-        if (previous != '/' && ++depth > maxDepth)
+        if (++elements > maxStateXmlElements)
+            return false;
+        if (! selfClosing && ++depth > maxDepth)
             return false;
     }
     return true;
+}
+
+std::unique_ptr<juce::XmlElement> pn::parseStateXml (const String& text)
+{
+    if (! xmlNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxStateXmlDepth))
+        return {};
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+    // Anything the parser had to step over (an unmatched tag, a bad escape) is refused whole.
+    if (document.getLastParseError().isNotEmpty())
+        return {};
+    return xml;
+}
+
+String pn::boundedText (const String& text, int maxCharacters, int maxBytes)
+{
+    auto p = text.getCharPointer();
+    const auto start = p;
+    for (int characters = 0, bytes = 0; ! p.isEmpty(); ++characters)
+    {
+        const auto width = (int) juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+        if (characters >= maxCharacters || bytes + width > maxBytes)
+            break;
+        bytes += width;
+        ++p;
+    }
+    return p.isEmpty() ? text : String (start, p);
 }
 
 double pn::finiteOr (const juce::var& value, double defaultValue)
@@ -197,6 +311,51 @@ void rowStepsFromText (const String& text, RowSteps& steps)
     }
 }
 
+// The random values are written as the shortest decimal text that reads back as the same float,
+// and read with the standard parser of that form: the framework's number texts do not round-trip
+// a float exactly, and the standard ones do not depend on the locale.
+String rowRandomToText (const RowSteps& steps)
+{
+    std::string text;
+    text.reserve (steps.size() * 12);
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        char word[32];
+        const auto written = std::to_chars (word, word + sizeof (word), steps[i].humanise);
+        if (i > 0)
+            text += ' ';
+        text.append (word, written.ec == std::errc() ? written.ptr : word);
+    }
+    return String (text);
+}
+
+void rowRandomFromText (const String& text, RowSteps& steps)
+{
+    constexpr size_t maxBytes = 4096;
+    const auto bytes = text.getNumBytesAsUTF8();
+    if (bytes == 0 || bytes > maxBytes)
+        return;
+
+    const char* p = text.toRawUTF8();
+    const char* const end = p + bytes;
+    std::array<float, pn::maxSteps> values {};
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (i > 0 && (p == end || *p++ != ' '))
+            return;
+        const auto read = std::from_chars (p, end, values[i]);
+        if (read.ec != std::errc() || read.ptr == p || ! std::isfinite (values[i]) || std::abs (values[i]) > 1.0f)
+            return;
+        p = read.ptr;
+    }
+    if (p != end)
+        return;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        if (std::nearbyint (values[i] * 1000.0f) == std::nearbyint (steps[i].humanise * 1000.0f))
+            steps[i].humanise = values[i];
+}
+
 String grooveToText (const GrooveReference& g)
 {
     String text;
@@ -281,6 +440,7 @@ ValueTree laneTree (const RowSteps& steps, int division)
 {
     ValueTree lane (idLane);
     lane.setProperty ("steps", rowStepsToText (steps), nullptr);
+    lane.setProperty ("random", rowRandomToText (steps), nullptr);
     lane.setProperty ("div", division, nullptr);
     return lane;
 }
@@ -318,7 +478,7 @@ ValueTree PindrelProcessor::writeState (bool extended)
         lane.setProperty ("held", rowHeld[ri], nullptr);
         lane.setProperty ("muted", rowMuted[ri], nullptr);
         lane.setProperty ("gain", (double) sampler.rowGain[ri].load(), nullptr);
-        if (r == 0 || r == 1 || r == 3 || r == 6 || r == 7)
+        if (pn::rowHasOwnGhostAmount (r))
             lane.setProperty ("ghosts", (double) rowGhostAmounts[ri].load(), nullptr);
         const auto sample = sampler.getRowSample (r);
         lane.setProperty ("sample", sample != nullptr ? sample->source : String(), nullptr);
@@ -374,16 +534,41 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
 {
     if (! tree.hasType (parameters.state.getType()))
         return;
+    // Listeners hear of the load once it is whole, not of each sample on the way.
+    const ModelChangeBatch batch (*this);
 
-    auto copy = tree.createCopy();
+    // Only what the format defines is kept: one "PARAM" per known parameter with its id and a finite,
+    // legal value. Unknown children and attributes are dropped here, or every later state, undo
+    // snapshot and preset would carry them on. The framework takes a parameter's value from the
+    // first child naming its id, whatever the child's type.
+    ValueTree copy (tree.getType());
+    for (const auto& child : tree)
+    {
+        if (! child.hasProperty ("id"))
+            continue;
+        const auto id = child["id"].toString();
+        auto* param = parameters.getParameter (id);
+        if (param == nullptr || copy.getChildWithProperty ("id", id).isValid())
+            continue;
+        const auto& range = param->getNormalisableRange();
+        const double fallback = param->convertFrom0to1 (param->getDefaultValue());
+        ValueTree kept ("PARAM");
+        kept.setProperty ("id", id, nullptr);
+        kept.setProperty ("value", juce::jlimit ((double) range.start, (double) range.end, pn::finiteOr (child["value"], fallback)), nullptr);
+        copy.appendChild (kept, nullptr);
+    }
 
     // Parameters: older states lack the newer ones; every value is made finite and legal.
-    const juce::StringArray backFilled { "lcres", "hcres", "lcslope", "hcslope", "tonefreq", "tonegain", "toneq" };
+    using pn::RowParam;
+    const juce::StringArray backFilled { pn::suffix (RowParam::lowCutRes),   pn::suffix (RowParam::highCutRes),
+                                         pn::suffix (RowParam::lowCutSlope), pn::suffix (RowParam::highCutSlope),
+                                         pn::suffix (RowParam::toneFreq),    pn::suffix (RowParam::toneGain),
+                                         pn::suffix (RowParam::toneQ) };
     juce::StringArray backFillIds;
     for (const auto& key : pn::rowKeys())
         for (const auto& suffix : backFilled)
             backFillIds.add (key + "_" + suffix);
-    backFillIds.add ("accent");
+    backFillIds.add (pn::ids::accent);
     for (const auto& id : backFillIds)
         if (auto* param = parameters.getParameter (id))
             if (! copy.getChildWithProperty ("id", id).isValid())
@@ -393,22 +578,9 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                 child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
                 copy.appendChild (child, nullptr);
             }
-    // The framework takes a parameter's value from any child naming its id, whatever the child's type.
-    for (auto child : copy)
-    {
-        if (! child.hasProperty ("id"))
-            continue;
-        if (auto* param = parameters.getParameter (child["id"].toString()))
-        {
-            const auto& range = param->getNormalisableRange();
-            const double fallback = param->convertFrom0to1 (param->getDefaultValue());
-            const double value = juce::jlimit ((double) range.start, (double) range.end, pn::finiteOr (child["value"], fallback));
-            child.setProperty ("value", value, nullptr);
-        }
-    }
     parameters.replaceState (copy);
 
-    const auto data = copy.getChildWithName (idData);
+    const auto data = tree.getChildWithName (idData);
     if (data.isValid())
     {
         pattern.bars = snapBars (readInt (data, "bars", 2, 1, 4));
@@ -418,14 +590,14 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             midiTrigger.store (readBool (data, "midiTrigger", false));
             grooveKey = readInt (data, "key", -1, -1, 11);
         }
-        presetName = data.getProperty ("preset", String()).toString();
+        presetName = pn::boundedText (data.getProperty ("preset", String()).toString(), pn::maxPresetNameCharacters, pn::maxPresetNameBytes);
         builtInKit = readInt (data, "builtInKit", 0, 0, 4);
         fillSeed = readSeed (data, "fillSeed", 0);
         varySeed = readSeed (data, "varySeed", 0);
         grooveReference = grooveFromText (data.getProperty ("refGroove", String()).toString());
-        grooveReferenceName = grooveReference.valid ? data.getProperty ("refName", String()).toString() : String();
+        grooveReferenceName = grooveReference.valid ? pn::boundedText (data.getProperty ("refName", String()).toString(), pn::maxFileNameBytes, pn::maxFileNameBytes) : String();
 
-        const float globalGhosts = getParameterValue ("ghosts");
+        const float globalGhosts = getParameterValue (pn::ids::ghosts);
         for (int j = 0; j < pn::numRows; ++j)
         {
             const auto jj = (size_t) j;
@@ -439,17 +611,18 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             pattern.inUse[jj] = trackRow ? readBool (lane, "active", false) : true;
             pattern.kind[jj] = (uint8_t) (trackRow && isExactlyOne (lane["kind"]) ? 1 : 0);
             pattern.division[jj] = (uint8_t) readInt (lane, "div", 1, 0, 3);
-            rowNames[jj] = trackRow ? lane.getProperty ("name", String()).toString() : String();
+            rowNames[jj] = trackRow ? pn::boundedText (lane.getProperty ("name", String()).toString(), pn::maxTrackNameCharacters, pn::maxFileNameBytes) : String();
             rowSolo[jj] = readBool (lane, "solo", false);
             rowStepsFromText (lane.getProperty ("steps", String()).toString(), pattern.steps[jj]);
+            rowRandomFromText (lane.getProperty ("random", String()).toString(), pattern.steps[jj]);
             rowSeeds[jj] = readSeed (lane, "seed", 1);
             rowLocked[jj] = readBool (lane, "locked", false);
             rowHeld[jj] = readBool (lane, "held", false);
             rowMuted[jj] = readBool (lane, "muted", false);
             sampler.rowGain[jj].store ((float) juce::jlimit (0.0, 1.5, pn::finiteOr (lane["gain"], 1.0)));
 
-            const bool hasGhosts = j == 0 || j == 1 || j == 3 || j == 6 || j == 7;
-            const double ghostDefault = (j == 1 || j == 3) ? globalGhosts : 0.0;
+            const bool hasGhosts = pn::rowHasOwnGhostAmount (j);
+            const double ghostDefault = pn::rowFollowsGhostsControl (j) ? globalGhosts : 0.0;
             // A ghost amount that is present but not finite gives 0, like a negative one.
             const double ghosts = hasGhosts ? pn::finiteOr (lane["ghosts"], lane.hasProperty ("ghosts") ? 0.0 : ghostDefault) : 0.0;
             rowGhostAmounts[jj].store ((float) juce::jlimit (0.0, 100.0, ghosts));
@@ -498,6 +671,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                     const auto lane = slotTree.getChild (k);
                     const auto kk = (size_t) k;
                     rowStepsFromText (lane.getProperty ("steps", String()).toString(), slot.pattern.steps[kk]);
+                    rowRandomFromText (lane.getProperty ("random", String()).toString(), slot.pattern.steps[kk]);
                     slot.pattern.division[kk] = (uint8_t) readInt (lane, "div", 1, 0, 3);
                     slot.rowSeeds[kk] = readSeed (lane, "seed", 1);
                     slot.locked[kk] = readBool (lane, "locked", false);
@@ -521,7 +695,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
 
     syncGeneratorMirrors();
     rebuildPlayback();
-    postModelChangedAsync();
+    notifyModelChanged (pn::allChanged);
 }
 
 //==============================================================================
@@ -545,8 +719,9 @@ void PindrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         || ! pn::xmlNestingWithin (bytes + 8, available, pn::maxStateXmlDepth))
         return;
 
+    // The text as the framework's binary reader takes it, parsed through the state guard.
+    const auto xml = pn::parseStateXml (String::fromUTF8 (bytes + 8, (int) available));
     const juce::MessageManagerLock messageLock;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
