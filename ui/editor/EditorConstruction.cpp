@@ -2,6 +2,7 @@
 
 #include "ui/editor/PindrelEditor.h"
 
+#include "engine/ParameterIds.h"
 #include "engine/ParameterLayout.h"
 #include "ui/look/FontBank.h"
 #include "ui/look/Palette.h"
@@ -37,21 +38,21 @@ struct MacroSpec
 };
 
 const MacroSpec macroSpecs[7] = {
-    { "SWING", "swing",
+    { "SWING", pn::ids::swing,
       "Controls how late the offbeat 16th notes land. 50% is straight timing, while 66% gives a triplet feel. UK Garage "
       "typically sits between 54% and 62%." },
-    { "DENSITY", "density", "Controls how many additional rhythmic hits are added to the groove." },
-    { "SKIP", "skip", "Adds hi-hat rolls and drops some of the straight hi-hats so the swung ones stand out." },
-    { "VARIATION", "variation",
+    { "DENSITY", pn::ids::density, "Controls how many additional rhythmic hits are added to the groove." },
+    { "SKIP", pn::ids::skip, "Adds hi-hat rolls and drops some of the straight hi-hats so the swung ones stand out." },
+    { "VARIATION", pn::ids::variation,
       "Controls how much later bars vary from bar 1, with additional fills at the end of each phrase to keep the groove "
       "evolving." },
-    { "HUMANIZE", "humanize",
+    { "HUMANIZE", pn::ids::humanize,
       "Introduces subtle timing and velocity variations to give the groove a more natural, human feel." },
-    { "ACCENT", "accent",
+    { "ACCENT", pn::ids::accent,
       "Controls the contrast between loud and quiet hits. Lower values even them out for a flatter, machine-like feel, "
       "while higher values make the main hits punch and the in-between hits drop back. 50% plays the velocities as "
       "written. Accent changes the level of existing hits; it doesn't add notes." },
-    { "OUTPUT", "volume", "Controls the overall output level of Pindrel." },
+    { "OUTPUT", pn::ids::volume, "Controls the overall output level of Pindrel." },
 };
 
 struct KnobSpec
@@ -140,9 +141,9 @@ void PindrelEditor::buildHeader()
     lengthSelector.setComponentID ("lengthSelector");
     addChildComponent (styleSelector);
     addChildComponent (lengthSelector);
-    if (auto* p = model.findParameter ("style"))
+    if (auto* p = model.findParameter (pn::ids::style))
         styleAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (*p, styleSelector, nullptr);
-    if (auto* p = model.findParameter ("bars"))
+    if (auto* p = model.findParameter (pn::ids::bars))
         lengthAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (*p, lengthSelector, nullptr);
     styleSelector.onChange = [this] { refresh(); };
     lengthSelector.onChange = [this] { refresh(); };
@@ -234,7 +235,7 @@ void PindrelEditor::buildHeader()
     tempoSlider.setTextValueSuffix (" BPM");
     tempoSlider.setColour (juce::Slider::trackColourId, toggleOnFace);
     tempoSlider.setTooltip ("The tempo for the Play button.");
-    tempoAttachment = makeSliderAttachment (model.parameters(), "tempo", tempoSlider);
+    tempoAttachment = makeSliderAttachment (model.parameters(), pn::ids::tempo, tempoSlider);
     tempoSlider.setComponentID ("tempoSlider");
     addChildComponent (tempoSlider);
 }

@@ -2,6 +2,14 @@
 
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInKits.h"
+#include "ui/editor/PindrelEditor.h"
+
+// The processor is built below the window; its editor factory lives with the
+// window, here, in the one window file that sees the processor.
+juce::AudioProcessorEditor* PindrelProcessor::createEditor()
+{
+    return new PindrelEditor (*this);
+}
 
 namespace
 {

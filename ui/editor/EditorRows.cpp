@@ -2,26 +2,24 @@
 
 #include "ui/editor/PindrelEditor.h"
 
-#include "engine/ParameterLayout.h"
+#include "engine/ParameterIds.h"
 #include "ui/look/Palette.h"
 
 namespace
 {
 // Rows with a GHOSTS control: Kick, Snare, Rim, Shaker and Perc.
-constexpr int ghostRowMask = 203;
+bool hasGhosts (int row) noexcept { return pn::rowHasOwnGhostAmount (row); }
 
-bool hasGhosts (int row) noexcept { return row >= 0 && row < 12 && ((ghostRowMask >> row) & 1) != 0; }
+// The parameter of each sound knob, in knob order; on a note row knob 3 is GLIDE.
+constexpr pn::RowParam soundKnobParams[12] = {
+    pn::RowParam::tune,    pn::RowParam::start,   pn::RowParam::attack, pn::RowParam::hold,
+    pn::RowParam::decay,   pn::RowParam::lowCut,  pn::RowParam::highCut, pn::RowParam::drive,
+    pn::RowParam::pan,     pn::RowParam::velocity, pn::RowParam::nudge, pn::RowParam::swing,
+};
 
-// The parameter suffix of sound knob i on a drum or a note row.
 juce::String soundKnobSuffix (int knob, bool noteRow)
 {
-    if (knob == 3 && noteRow)
-        return "glide";
-    if (knob == 10)
-        return "nudge";
-    if (knob == 11)
-        return "swing";
-    return rowParameterSuffixes()[knob];
+    return pn::suffix (knob == 3 && noteRow ? pn::RowParam::glide : soundKnobParams[knob]);
 }
 } // namespace
 
@@ -65,7 +63,7 @@ void PindrelEditor::selectRow (int row)
     ghostsKnob.slider.setColour (juce::Slider::rotarySliderFillColourId, Palette::ledLime);
 
     reverseAttachment.reset();
-    if (auto* p = model.findParameter (model.rowParameterId (row, "reverse")))
+    if (auto* p = model.findParameter (model.rowParameterId (row, pn::suffix (pn::RowParam::reverse))))
         reverseAttachment = std::make_unique<juce::ButtonParameterAttachment> (*p, reverseButton, nullptr);
 
     rowNameLabel.setText (model.rowName (row).toUpperCase(), juce::dontSendNotification);
@@ -98,7 +96,7 @@ void PindrelEditor::updateRowControls()
     const bool ghosts = hasGhosts (r);
     ghostsKnob.slider.setVisible (ghosts);
     ghostsKnob.label.setVisible (ghosts);
-    ghostsKnob.slider.setDoubleClickReturnValue (true, (r == 1 || r == 3) ? 50.0 : 0.0, juce::ModifierKeys::altModifier);
+    ghostsKnob.slider.setDoubleClickReturnValue (true, pn::rowFollowsGhostsControl (r) ? 50.0 : 0.0, juce::ModifierKeys::altModifier);
     ghostsKnob.slider.setValue (model.ghostAmount (r), juce::dontSendNotification);
     ghostsKnob.slider.updateText();
 

@@ -75,12 +75,6 @@ double PindrelEditor::lcdPosition() const
     return lcdPlayPosition (model.playheadBeats(), position, model.songEntrySlot (position), model.modelSlot());
 }
 
-// The processor is built below the window; its editor factory lives with the window.
-juce::AudioProcessorEditor* PindrelProcessor::createEditor()
-{
-    return new PindrelEditor (*this);
-}
-
 void PindrelEditor::paint (juce::Graphics& g)
 {
     BackgroundContent content;

@@ -1,5 +1,6 @@
 #include "ui/widgets/BusPanel.h"
 
+#include "engine/ParameterIds.h"
 #include "ui/look/FontBank.h"
 #include "ui/look/Palette.h"
 
@@ -23,13 +24,13 @@ struct BusKnob
 };
 
 const BusKnob busKnobs[] = {
-    { "bus_lowcut", "LOW CUT",
+    { pn::ids::busLowCut, "LOW CUT",
       "Removes unwanted low frequencies across the entire kit, reducing rumble with a 12 dB-per-octave filter. "
       "Turn fully down to disable." },
-    { "bus_glue", "GLUE",
+    { pn::ids::busGlue, "GLUE",
       "Applies bus compression to bring the individual drum hits together into a more cohesive sound. Turn fully "
       "down to disable." },
-    { "bus_drive", "DRIVE",
+    { pn::ids::busDrive, "DRIVE",
       "Adds tape-style saturation across the entire kit, introducing extra weight, warmth and grit. Turn fully "
       "down to disable." },
 };
