@@ -193,7 +193,7 @@ void EditorModel::audition (int row, int pitch, float velocity) noexcept
 
 void EditorModel::useBuiltInSound (int row) { processor.useBuiltInSound (row); }
 bool EditorModel::loadRowSample (int row, const juce::File& file) { return processor.loadRowSample (row, file); }
-juce::String EditorModel::audioFileWildcard() const { return processor.formatManager.getWildcardForAllFormats(); }
+juce::String EditorModel::audioFileWildcard() const { return processor.getFormatManager().getWildcardForAllFormats(); }
 void EditorModel::resetRowParameters (int row) { processor.resetRowParameters (row); }
 int EditorModel::grooveKey() const noexcept { return processor.grooveKey; }
 
