@@ -214,6 +214,10 @@ TEST (EditorConstruction, AttachmentsFollowTheirParameters)
         EXPECT_NEAR (slider.getValue(), p.convertFrom0to1 (p.getDefaultValue()), 1.0e-4) << macroIds[j];
     }
     EXPECT_TRUE (rig.follows (rig.get<juce::Slider> ("tempoSlider"), "tempo"));
+
+    // An identifier the tree does not hold gives no attachment.
+    juce::Slider unbound;
+    EXPECT_EQ (makeSliderAttachment (rig.processor->parameters, "no_such_parameter", unbound), nullptr);
     EXPECT_TRUE ((bool) rig.get<juce::Slider> ("macroFaders[6].slider").getProperties()["chrome"]);
 
     // The hidden selectors carry "style" and "bars".
