@@ -475,10 +475,7 @@ void PindrelEditor::buildGridSection()
         laneRows[(size_t) r] = std::move (row);
     }
 
-    stepGrid.onStepsEdited = [this] (int row, const RowSteps& steps) {
-        if (row >= 0 && row < pn::numRows)
-            model.livePattern().steps[(size_t) row] = steps;
-    };
+    stepGrid.onStepsEdited = [this] (int row, const RowSteps& steps) { model.setRowSteps (row, steps); };
     stepGrid.onAudition = [this] (int row, float level, int pitch) { model.audition (row, pitch, level); };
     stepGrid.onEdit = [this] (int row) { onRowEdited (row); };
     stepGrid.setComponentID ("stepGrid");

@@ -1,7 +1,6 @@
 #include "ui/editor/EditorModel.h"
 
 #include "engine/PindrelProcessor.h"
-#include "sounds/BuiltInKits.h"
 #include "ui/editor/PindrelEditor.h"
 
 // The processor is built below the window; its editor factory lives with the
@@ -55,7 +54,11 @@ void EditorModel::notifyModelChanged (uint32_t changeMask) { processor.notifyMod
 
 //==============================================================================
 const Pattern& EditorModel::pattern() const noexcept { return processor.pattern; }
-Pattern& EditorModel::livePattern() noexcept { return processor.pattern; }
+void EditorModel::setRowSteps (int row, const RowSteps& steps) noexcept
+{
+    if (validRow (row))
+        processor.pattern.steps[index (row)] = steps;
+}
 int EditorModel::bars() const { return processor.pattern.bars; }
 
 bool EditorModel::isRowInUse (int row) const noexcept

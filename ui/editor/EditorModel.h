@@ -46,7 +46,9 @@ public:
     //==============================================================================
     // Pattern and rows
     const Pattern& pattern() const noexcept;
-    Pattern& livePattern() noexcept; // widgets' edits land here through the editor
+    // A widget's edit of one row's steps, written into the live pattern (no notice: the editor
+    // rebuilds playback and refreshes what the edit touched).
+    void setRowSteps (int row, const RowSteps& steps) noexcept;
     int bars() const;
     bool isRowInUse (int row) const noexcept;
     int rowKind (int row) const noexcept; // 0 drum, 1 pitched "Bass"; 0 outside 0-11
