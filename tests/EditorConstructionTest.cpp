@@ -88,15 +88,16 @@ juce::StringArray indexed (const char* name, int count)
 
 juce::StringArray everyControl()
 {
-    juce::StringArray ids { "patternDisplay", "styleSelector", "lengthSelector", "grooveBackButton", "grooveForwardButton",
-                            "heartButton", "generateButton", "playButton", "kitButton", "helpButton", "updateButton",
-                            "tempoSlider", "fillButton", "varyButton", "busButton", "perfBar", "grooveBox",
-                            "lockButton", "rerollButton", "sampleButton", "reverseButton", "resetButton", "envButton",
-                            "filterButton", "rowNameLabel", "soundView", "levelKnob", "levelKnob.label", "ghostsKnob",
-                            "ghostsKnob.label", "stepGrid", "velocityLane", "addDrumTrackButton", "undoButton",
-                            "redoButton", "clearButton", "doubleButton", "presetsButton", "presetBackButton",
-                            "presetForwardButton", "bakeSwingToggle", "tooltipsToggle", "splitOutputsToggle",
-                            "midiTriggerToggle", "exportAllButton", "statusLabel", "versionLabel", "tooltipWindow" };
+    juce::StringArray ids { "patternDisplay",  "styleSelector",  "lengthSelector",     "grooveBackButton",  "grooveForwardButton",
+                            "heartButton",     "generateButton", "playButton",         "kitButton",         "helpButton",
+                            "updateButton",    "tempoSlider",    "fillButton",         "varyButton",        "busButton",
+                            "perfBar",         "grooveBox",      "lockButton",         "rerollButton",      "sampleButton",
+                            "reverseButton",   "resetButton",    "envButton",          "filterButton",      "rowNameLabel",
+                            "soundView",       "levelKnob",      "levelKnob.label",    "ghostsKnob",        "ghostsKnob.label",
+                            "stepGrid",        "velocityLane",   "addDrumTrackButton", "undoButton",        "redoButton",
+                            "clearButton",     "doubleButton",   "presetsButton",      "presetBackButton",  "presetForwardButton",
+                            "bakeSwingToggle", "tooltipsToggle", "splitOutputsToggle", "midiTriggerToggle", "exportAllButton",
+                            "statusLabel",     "versionLabel",   "tooltipWindow" };
     ids.addArray (indexed ("lengthButtons", 3));
     ids.addArray (indexed ("macroFaders", 7));
     ids.addArray (indexed ("soundKnobs", 12));
@@ -129,10 +130,10 @@ juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, juce::Po
                              juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downAt, now, clicks, at != downAt);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now, downAt, now,
+                             clicks, at != downAt);
 }
 
 // A press at the centre, a drag 60 px up in steps, a release.
@@ -227,8 +228,8 @@ TEST (EditorConstruction, AttachmentsFollowTheirParameters)
     EXPECT_EQ (rig.get<juce::ComboBox> ("lengthSelector").getSelectedItemIndex(), 0);
 
     // The sound strip follows the selected row's parameters, REVERSE included.
-    const char* suffixes[] = { "tune", "start", "attack", "hold", "decay", "lowcut",
-                               "highcut", "drive", "pan", "vel", "nudge", "swing" };
+    const char* suffixes[] = { "tune",    "start", "attack", "hold", "decay", "lowcut",
+                               "highcut", "drive", "pan",    "vel",  "nudge", "swing" };
     for (int row : { 0, 4 })
     {
         rig.editor->selectRow (row);
@@ -251,8 +252,8 @@ TEST (EditorConstruction, KnobReturnValuesAndRowStrip)
     EditorRig rig (juce::AudioProcessor::wrapperType_VST3);
 
     // Every sound knob starts at its parameter's default and returns to it; PAN, NUDGE and SWING to 0.
-    const char* suffixes[] = { "tune", "start", "attack", "hold", "decay", "lowcut",
-                               "highcut", "drive", "pan", "vel", "nudge", "swing" };
+    const char* suffixes[] = { "tune",    "start", "attack", "hold", "decay", "lowcut",
+                               "highcut", "drive", "pan",    "vel",  "nudge", "swing" };
     for (int i = 0; i < 12; ++i)
     {
         auto& s = rig.get<juce::Slider> ("soundKnobs[" + juce::String (i) + "]");
@@ -275,7 +276,12 @@ TEST (EditorConstruction, KnobReturnValuesAndRowStrip)
 
     // GHOSTS: shown on Kick, Snare, Rim, Shaker and Perc; back to 50 on Snare and Rim, 0 elsewhere.
     auto& ghosts = rig.get<juce::Slider> ("ghostsKnob");
-    const struct { int row; bool shown; double back; } ghostRows[] = {
+    const struct
+    {
+        int row;
+        bool shown;
+        double back;
+    } ghostRows[] = {
         { 0, true, 0.0 }, { 1, true, 50.0 }, { 2, false, 0.0 }, { 3, true, 50.0 }, { 6, true, 0.0 }, { 7, true, 0.0 },
     };
     for (const auto& g : ghostRows)

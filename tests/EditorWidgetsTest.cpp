@@ -8,10 +8,10 @@ namespace
 juce::MouseEvent press (juce::Component& c, juce::ModifierKeys mods, juce::Point<float> at = { 5.0f, 5.0f })
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, { 5.0f, 5.0f }, now, 1, at.x != 5.0f);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now,
+                             { 5.0f, 5.0f }, now, 1, at.x != 5.0f);
 }
 } // namespace
 
@@ -51,10 +51,10 @@ TEST (EditorWidgets, MacroFaderPlacesItsKnob)
         juce::Rectangle<int> knob;
     };
     const Case cases[] = {
-        { 112, 130, 76, { 18, 9, 76, 76 } },  // centre line 47
-        { 112, 130, 94, { 9, 0, 94, 94 } },   // OUTPUT: centre line at half the knob
-        { 60, 130, 76, { 0, 17, 60, 60 } },   // narrow: the knob shrinks to the width
-        { 112, 20, 76, { 56, 0, 0, 0 } },     // lower than the readout: no knob at all
+        { 112, 130, 76, { 18, 9, 76, 76 } }, // centre line 47
+        { 112, 130, 94, { 9, 0, 94, 94 } },  // OUTPUT: centre line at half the knob
+        { 60, 130, 76, { 0, 17, 60, 60 } },  // narrow: the knob shrinks to the width
+        { 112, 20, 76, { 56, 0, 0, 0 } },    // lower than the readout: no knob at all
     };
     for (const auto& c : cases)
     {

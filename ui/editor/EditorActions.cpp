@@ -102,14 +102,14 @@ void PindrelEditor::onBus()
     busCallOut = std::make_unique<juce::CallOutBox> (*busPanel, busButton.getBounds(), this);
     busCallOut->setComponentID ("busCallOut");
     busCallOut->setVisible (true);
-    busCallOut->enterModalState (true,
-                                 juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PindrelEditor> (this)] (int) {
-                                     if (safe == nullptr)
-                                         return;
-                                     safe->busCallOut.reset();
-                                     safe->busPanel.reset();
-                                 }),
-                                 false);
+    busCallOut->enterModalState (
+        true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PindrelEditor> (this)] (int) {
+            if (safe == nullptr)
+                return;
+            safe->busCallOut.reset();
+            safe->busPanel.reset();
+        }),
+        false);
 }
 
 void PindrelEditor::onHoverText (const juce::String& text)

@@ -103,8 +103,7 @@ const TileSpec tileSpecs[4] = {
       "Exports each drum row as an individual WAV loop, including its sample, swing and level settings. Some DAWs place "
       "multiple dropped audio files on one track. Check your DAW's import settings if you want one track per file. You "
       "can also drag individual rows using the handle at the end of each row." },
-    { "AUDIO LOOP", Palette::hot,
-      "Exports the entire groove as a single WAV loop, sounding exactly as it does in Pindrel." },
+    { "AUDIO LOOP", Palette::hot, "Exports the entire groove as a single WAV loop, sounding exactly as it does in Pindrel." },
 };
 } // namespace
 
@@ -123,8 +122,7 @@ void addKnob (juce::Component& editor, KnobUnit& knob, const juce::String& capti
 }
 
 std::unique_ptr<juce::SliderParameterAttachment> makeSliderAttachment (juce::AudioProcessorValueTreeState& parameters,
-                                                                       const juce::String& parameterId,
-                                                                       juce::Slider& slider)
+                                                                       const juce::String& parameterId, juce::Slider& slider)
 {
     if (auto* parameter = parameters.getParameter (parameterId))
         return std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, parameters.undoManager);
@@ -218,9 +216,12 @@ void PindrelEditor::buildHeader()
     setProperty (updateButton, LookProperty::fontSize, 10);
 
     const std::pair<juce::Component*, const char*> header[] = {
-        { &grooveBackButton, "grooveBackButton" }, { &grooveForwardButton, "grooveForwardButton" },
-        { &heartButton, "heartButton" },           { &generateButton, "generateButton" },
-        { &playButton, "playButton" },             { &kitButton, "kitButton" },
+        { &grooveBackButton, "grooveBackButton" },
+        { &grooveForwardButton, "grooveForwardButton" },
+        { &heartButton, "heartButton" },
+        { &generateButton, "generateButton" },
+        { &playButton, "playButton" },
+        { &kitButton, "kitButton" },
         { &helpButton, "helpButton" },
     };
     for (auto& [c, id] : header)
@@ -377,9 +378,9 @@ void PindrelEditor::buildSoundStrip()
     };
 
     const std::pair<juce::Component*, const char*> strip[] = {
-        { &lockButton, "lockButton" },     { &rerollButton, "rerollButton" }, { &sampleButton, "sampleButton" },
-        { &reverseButton, "reverseButton" }, { &resetButton, "resetButton" }, { &envButton, "envButton" },
-        { &filterButton, "filterButton" }, { &rowNameLabel, "rowNameLabel" }, { &soundView, "soundView" },
+        { &lockButton, "lockButton" },       { &rerollButton, "rerollButton" }, { &sampleButton, "sampleButton" },
+        { &reverseButton, "reverseButton" }, { &resetButton, "resetButton" },   { &envButton, "envButton" },
+        { &filterButton, "filterButton" },   { &rowNameLabel, "rowNameLabel" }, { &soundView, "soundView" },
     };
     for (auto& [c, id] : strip)
     {
@@ -558,10 +559,14 @@ void PindrelEditor::buildGridSection()
     }
 
     const std::pair<juce::Component*, const char*> footer[] = {
-        { &addDrumTrackButton, "addDrumTrackButton" }, { &undoButton, "undoButton" },
-        { &redoButton, "redoButton" },                 { &clearButton, "clearButton" },
-        { &doubleButton, "doubleButton" },             { &presetsButton, "presetsButton" },
-        { &presetBackButton, "presetBackButton" },     { &presetForwardButton, "presetForwardButton" },
+        { &addDrumTrackButton, "addDrumTrackButton" },
+        { &undoButton, "undoButton" },
+        { &redoButton, "redoButton" },
+        { &clearButton, "clearButton" },
+        { &doubleButton, "doubleButton" },
+        { &presetsButton, "presetsButton" },
+        { &presetBackButton, "presetBackButton" },
+        { &presetForwardButton, "presetForwardButton" },
     };
     for (auto& [c, id] : footer)
     {
@@ -633,9 +638,12 @@ void PindrelEditor::buildBottomRows()
     versionLabel.setBorderSize ({});
 
     const std::pair<juce::Component*, const char*> bottom[] = {
-        { &bakeSwingToggle, "bakeSwingToggle" },       { &tooltipsToggle, "tooltipsToggle" },
-        { &splitOutputsToggle, "splitOutputsToggle" }, { &midiTriggerToggle, "midiTriggerToggle" },
-        { &exportAllButton, "exportAllButton" },       { &statusLabel, "statusLabel" },
+        { &bakeSwingToggle, "bakeSwingToggle" },
+        { &tooltipsToggle, "tooltipsToggle" },
+        { &splitOutputsToggle, "splitOutputsToggle" },
+        { &midiTriggerToggle, "midiTriggerToggle" },
+        { &exportAllButton, "exportAllButton" },
+        { &statusLabel, "statusLabel" },
         { &versionLabel, "versionLabel" },
     };
     for (auto& [c, id] : bottom)

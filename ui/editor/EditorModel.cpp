@@ -12,18 +12,39 @@ juce::AudioProcessorEditor* PindrelProcessor::createEditor()
 
 namespace
 {
-bool validRow (int row) noexcept { return row >= 0 && row < pn::numRows; }
-size_t index (int row) noexcept { return (size_t) row; }
+bool validRow (int row) noexcept
+{
+    return row >= 0 && row < pn::numRows;
+}
+size_t index (int row) noexcept
+{
+    return (size_t) row;
+}
 } // namespace
 
-EditorModel::EditorModel (PindrelProcessor& p) : processor (p) {}
+EditorModel::EditorModel (PindrelProcessor& p)
+    : processor (p)
+{
+}
 
-juce::AudioProcessor& EditorModel::asAudioProcessor (PindrelProcessor& p) noexcept { return p; }
+juce::AudioProcessor& EditorModel::asAudioProcessor (PindrelProcessor& p) noexcept
+{
+    return p;
+}
 
 //==============================================================================
-juce::AudioProcessor& EditorModel::audioProcessor() noexcept { return processor; }
-juce::AudioProcessorValueTreeState& EditorModel::parameters() noexcept { return processor.parameters; }
-juce::AudioProcessor::WrapperType EditorModel::wrapperType() const noexcept { return processor.wrapperType; }
+juce::AudioProcessor& EditorModel::audioProcessor() noexcept
+{
+    return processor;
+}
+juce::AudioProcessorValueTreeState& EditorModel::parameters() noexcept
+{
+    return processor.parameters;
+}
+juce::AudioProcessor::WrapperType EditorModel::wrapperType() const noexcept
+{
+    return processor.wrapperType;
+}
 
 bool EditorModel::isStandalone() const noexcept
 {
@@ -47,19 +68,37 @@ juce::String EditorModel::rowParameterId (int row, const juce::String& suffix)
 }
 
 //==============================================================================
-void EditorModel::setOnModelChanged (std::function<void()> callback) { processor.onModelChanged = std::move (callback); }
-void EditorModel::addModelListener (pn::ModelListener* listener) { processor.addModelListener (listener); }
-void EditorModel::removeModelListener (pn::ModelListener* listener) { processor.removeModelListener (listener); }
-void EditorModel::notifyModelChanged (uint32_t changeMask) { processor.notifyModelChanged (changeMask); }
+void EditorModel::setOnModelChanged (std::function<void()> callback)
+{
+    processor.onModelChanged = std::move (callback);
+}
+void EditorModel::addModelListener (pn::ModelListener* listener)
+{
+    processor.addModelListener (listener);
+}
+void EditorModel::removeModelListener (pn::ModelListener* listener)
+{
+    processor.removeModelListener (listener);
+}
+void EditorModel::notifyModelChanged (uint32_t changeMask)
+{
+    processor.notifyModelChanged (changeMask);
+}
 
 //==============================================================================
-const Pattern& EditorModel::pattern() const noexcept { return processor.pattern; }
+const Pattern& EditorModel::pattern() const noexcept
+{
+    return processor.pattern;
+}
 void EditorModel::setRowSteps (int row, const RowSteps& steps) noexcept
 {
     if (validRow (row))
         processor.pattern.steps[index (row)] = steps;
 }
-int EditorModel::bars() const { return processor.pattern.bars; }
+int EditorModel::bars() const
+{
+    return processor.pattern.bars;
+}
 
 bool EditorModel::isRowInUse (int row) const noexcept
 {
@@ -76,8 +115,14 @@ int EditorModel::rowDivision (int row) const noexcept
     return validRow (row) ? (int) processor.pattern.division[index (row)] : 1;
 }
 
-juce::String EditorModel::rowName (int row) const { return processor.getRowName (row); }
-RowMask EditorModel::lockedRows() const noexcept { return processor.rowLocked; }
+juce::String EditorModel::rowName (int row) const
+{
+    return processor.getRowName (row);
+}
+RowMask EditorModel::lockedRows() const noexcept
+{
+    return processor.rowLocked;
+}
 
 bool EditorModel::isRowLocked (int row) const noexcept
 {
@@ -92,10 +137,22 @@ void EditorModel::setRowLocked (int row, bool locked)
     processor.rowHeld[index (row)] = false;
 }
 
-bool EditorModel::isRowMuted (int row) const noexcept { return validRow (row) && processor.rowMuted[index (row)]; }
-bool EditorModel::isRowSolo (int row) const noexcept { return validRow (row) && processor.rowSolo[index (row)]; }
-bool EditorModel::isRowFocused (int row) const noexcept { return validRow (row) && processor.rowFocused[index (row)]; }
-bool EditorModel::isRowSilent (int row) const { return processor.isRowSilent (row); }
+bool EditorModel::isRowMuted (int row) const noexcept
+{
+    return validRow (row) && processor.rowMuted[index (row)];
+}
+bool EditorModel::isRowSolo (int row) const noexcept
+{
+    return validRow (row) && processor.rowSolo[index (row)];
+}
+bool EditorModel::isRowFocused (int row) const noexcept
+{
+    return validRow (row) && processor.rowFocused[index (row)];
+}
+bool EditorModel::isRowSilent (int row) const
+{
+    return processor.isRowSilent (row);
+}
 
 void EditorModel::setRowMuted (int row, bool muted)
 {
@@ -194,17 +251,44 @@ void EditorModel::audition (int row, int pitch, float velocity) noexcept
     processor.auditionVelocity[index (row)].store (velocity);
 }
 
-void EditorModel::useBuiltInSound (int row) { processor.useBuiltInSound (row); }
-bool EditorModel::loadRowSample (int row, const juce::File& file) { return processor.loadRowSample (row, file); }
-juce::String EditorModel::audioFileWildcard() const { return processor.getFormatManager().getWildcardForAllFormats(); }
-void EditorModel::resetRowParameters (int row) { processor.resetRowParameters (row); }
-int EditorModel::grooveKey() const noexcept { return processor.grooveKey; }
+void EditorModel::useBuiltInSound (int row)
+{
+    processor.useBuiltInSound (row);
+}
+bool EditorModel::loadRowSample (int row, const juce::File& file)
+{
+    return processor.loadRowSample (row, file);
+}
+juce::String EditorModel::audioFileWildcard() const
+{
+    return processor.getFormatManager().getWildcardForAllFormats();
+}
+void EditorModel::resetRowParameters (int row)
+{
+    processor.resetRowParameters (row);
+}
+int EditorModel::grooveKey() const noexcept
+{
+    return processor.grooveKey;
+}
 
 //==============================================================================
-void EditorModel::generate() { processor.generate(); }
-bool EditorModel::fill() { return processor.fill(); }
-bool EditorModel::vary() { return processor.vary(); }
-void EditorModel::stepHistory (int delta) { processor.stepHistory (delta); }
+void EditorModel::generate()
+{
+    processor.generate();
+}
+bool EditorModel::fill()
+{
+    return processor.fill();
+}
+bool EditorModel::vary()
+{
+    return processor.vary();
+}
+void EditorModel::stepHistory (int delta)
+{
+    processor.stepHistory (delta);
+}
 
 bool EditorModel::canStepHistory (int delta) const noexcept
 {
@@ -212,20 +296,44 @@ bool EditorModel::canStepHistory (int delta) const noexcept
     return target >= 0 && target < (int) processor.history.size();
 }
 
-void EditorModel::undo() { processor.undo(); }
-void EditorModel::redo() { processor.redo(); }
-bool EditorModel::canUndo() const noexcept { return ! processor.undoStack.empty(); }
-bool EditorModel::canRedo() const noexcept { return ! processor.redoStack.empty(); }
-void EditorModel::switchSlot (int slot) { processor.switchSlot (slot); }
-int EditorModel::modelSlot() const noexcept { return processor.modelSlot; }
-int EditorModel::songPosition() const noexcept { return processor.songPosition.load(); }
+void EditorModel::undo()
+{
+    processor.undo();
+}
+void EditorModel::redo()
+{
+    processor.redo();
+}
+bool EditorModel::canUndo() const noexcept
+{
+    return ! processor.undoStack.empty();
+}
+bool EditorModel::canRedo() const noexcept
+{
+    return ! processor.redoStack.empty();
+}
+void EditorModel::switchSlot (int slot)
+{
+    processor.switchSlot (slot);
+}
+int EditorModel::modelSlot() const noexcept
+{
+    return processor.modelSlot;
+}
+int EditorModel::songPosition() const noexcept
+{
+    return processor.songPosition.load();
+}
 
 int EditorModel::songEntrySlot (int index) const
 {
     return index >= 0 && index < (int) processor.songChain.size() ? processor.songChain[(size_t) index].slot : -1;
 }
 
-void EditorModel::rebuildPlayback() { processor.rebuildPlayback(); }
+void EditorModel::rebuildPlayback()
+{
+    processor.rebuildPlayback();
+}
 
 void EditorModel::rerollRow (int row)
 {
@@ -246,16 +354,28 @@ void EditorModel::rerollRow (int row)
     processor.notifyModelChanged (pn::patternChanged | pn::rowsChanged);
 }
 
-void EditorModel::setSongMode (bool on) { processor.setSongMode (on); }
-bool EditorModel::isSongMode() const noexcept { return processor.songMode.load(); }
-int EditorModel::pendingSlot() const noexcept { return processor.pendingSlot.load(); }
+void EditorModel::setSongMode (bool on)
+{
+    processor.setSongMode (on);
+}
+bool EditorModel::isSongMode() const noexcept
+{
+    return processor.songMode.load();
+}
+int EditorModel::pendingSlot() const noexcept
+{
+    return processor.pendingSlot.load();
+}
 
 bool EditorModel::isSlotUsed (int slot) const noexcept
 {
     return slot >= 0 && slot < pn::numSlots && processor.slots[(size_t) slot].used;
 }
 
-juce::String EditorModel::loadGrooveFromLoop (const juce::File& file) { return processor.loadGrooveFromLoop (file); }
+juce::String EditorModel::loadGrooveFromLoop (const juce::File& file)
+{
+    return processor.loadGrooveFromLoop (file);
+}
 
 void EditorModel::clearGroove()
 {
@@ -265,8 +385,14 @@ void EditorModel::clearGroove()
     processor.notifyModelChanged (pn::presetChanged);
 }
 
-bool EditorModel::hasGroove() const noexcept { return processor.grooveReference.valid; }
-juce::String EditorModel::grooveName() const { return processor.grooveReferenceName; }
+bool EditorModel::hasGroove() const noexcept
+{
+    return processor.grooveReference.valid;
+}
+juce::String EditorModel::grooveName() const
+{
+    return processor.grooveReferenceName;
+}
 
 float EditorModel::grooveSwingPercent() const noexcept
 {
@@ -274,7 +400,10 @@ float EditorModel::grooveSwingPercent() const noexcept
     return g.valid && g.hasSwing ? (float) (g.swing * 100.0) : 0.0f;
 }
 
-juce::StringArray EditorModel::createDragFiles (int kind, bool withFeel) { return processor.createDragFiles (kind, withFeel); }
+juce::StringArray EditorModel::createDragFiles (int kind, bool withFeel)
+{
+    return processor.createDragFiles (kind, withFeel);
+}
 
 juce::String EditorModel::createRowDragFile (int row, bool midi, bool withFeel)
 {
@@ -282,11 +411,35 @@ juce::String EditorModel::createRowDragFile (int row, bool midi, bool withFeel)
 }
 
 //==============================================================================
-double EditorModel::playheadBeats() const noexcept { return processor.playheadBeats.load(); }
-double EditorModel::gridPlayhead() const { return processor.getGridPlayhead(); }
-bool EditorModel::isPreviewPlaying() const noexcept { return processor.previewPlaying.load(); }
-void EditorModel::setPreviewPlaying (bool on) noexcept { processor.previewPlaying.store (on); }
-bool EditorModel::splitOutputs() const noexcept { return processor.splitOutputs.load(); }
-void EditorModel::setSplitOutputs (bool on) noexcept { processor.splitOutputs.store (on); }
-bool EditorModel::midiTrigger() const noexcept { return processor.midiTrigger.load(); }
-void EditorModel::setMidiTrigger (bool on) noexcept { processor.midiTrigger.store (on); }
+double EditorModel::playheadBeats() const noexcept
+{
+    return processor.playheadBeats.load();
+}
+double EditorModel::gridPlayhead() const
+{
+    return processor.getGridPlayhead();
+}
+bool EditorModel::isPreviewPlaying() const noexcept
+{
+    return processor.previewPlaying.load();
+}
+void EditorModel::setPreviewPlaying (bool on) noexcept
+{
+    processor.previewPlaying.store (on);
+}
+bool EditorModel::splitOutputs() const noexcept
+{
+    return processor.splitOutputs.load();
+}
+void EditorModel::setSplitOutputs (bool on) noexcept
+{
+    processor.splitOutputs.store (on);
+}
+bool EditorModel::midiTrigger() const noexcept
+{
+    return processor.midiTrigger.load();
+}
+void EditorModel::setMidiTrigger (bool on) noexcept
+{
+    processor.midiTrigger.store (on);
+}

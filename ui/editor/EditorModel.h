@@ -98,8 +98,8 @@ public:
     bool canRedo() const noexcept;
     void switchSlot (int slot);
     int modelSlot() const noexcept;
-    int songPosition() const noexcept;        // the playing chain entry, -1 none
-    int songEntrySlot (int index) const;      // that entry's slot, -1 outside the chain
+    int songPosition() const noexcept;   // the playing chain entry, -1 none
+    int songEntrySlot (int index) const; // that entry's slot, -1 outside the chain
     void rebuildPlayback();
     // A new seed for a drum row 0-7 and that row alone rewritten, locked or not.
     void rerollRow (int row);

@@ -8,13 +8,16 @@
 namespace
 {
 // Rows with a GHOSTS control: Kick, Snare, Rim, Shaker and Perc.
-bool hasGhosts (int row) noexcept { return pn::rowHasOwnGhostAmount (row); }
+bool hasGhosts (int row) noexcept
+{
+    return pn::rowHasOwnGhostAmount (row);
+}
 
 // The parameter of each sound knob, in knob order; on a note row knob 3 is GLIDE.
 constexpr pn::RowParam soundKnobParams[12] = {
-    pn::RowParam::tune,    pn::RowParam::start,   pn::RowParam::attack, pn::RowParam::hold,
-    pn::RowParam::decay,   pn::RowParam::lowCut,  pn::RowParam::highCut, pn::RowParam::drive,
-    pn::RowParam::pan,     pn::RowParam::velocity, pn::RowParam::nudge, pn::RowParam::swing,
+    pn::RowParam::tune,  pn::RowParam::start,    pn::RowParam::attack,  pn::RowParam::hold,
+    pn::RowParam::decay, pn::RowParam::lowCut,   pn::RowParam::highCut, pn::RowParam::drive,
+    pn::RowParam::pan,   pn::RowParam::velocity, pn::RowParam::nudge,   pn::RowParam::swing,
 };
 
 juce::String soundKnobSuffix (int knob, bool noteRow)
@@ -54,8 +57,8 @@ void PindrelEditor::selectRow (int row)
     {
         auto& k = soundKnobs[(size_t) i];
         k.attachment.reset();
-        k.attachment = makeSliderAttachment (model.parameters(), model.rowParameterId (row, soundKnobSuffix (i, noteRow)),
-                                             k.slider);
+        k.attachment =
+            makeSliderAttachment (model.parameters(), model.rowParameterId (row, soundKnobSuffix (i, noteRow)), k.slider);
         k.slider.setColour (juce::Slider::rotarySliderFillColourId, Palette::ledLime);
         k.slider.repaint();
     }
@@ -96,7 +99,8 @@ void PindrelEditor::updateRowControls()
     const bool ghosts = hasGhosts (r);
     ghostsKnob.slider.setVisible (ghosts);
     ghostsKnob.label.setVisible (ghosts);
-    ghostsKnob.slider.setDoubleClickReturnValue (true, pn::rowFollowsGhostsControl (r) ? 50.0 : 0.0, juce::ModifierKeys::altModifier);
+    ghostsKnob.slider.setDoubleClickReturnValue (true, pn::rowFollowsGhostsControl (r) ? 50.0 : 0.0,
+                                                 juce::ModifierKeys::altModifier);
     ghostsKnob.slider.setValue (model.ghostAmount (r), juce::dontSendNotification);
     ghostsKnob.slider.updateText();
 
@@ -152,17 +156,18 @@ void PindrelEditor::chooseRowSample()
     const int row = selectedRow;
     fileChooser = std::make_unique<juce::FileChooser> ("Load a " + model.rowName (row) + " sample", juce::File(),
                                                        model.audioFileWildcard());
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe = juce::Component::SafePointer<PindrelEditor> (this), row] (const juce::FileChooser& chooser) {
-                                  const auto file = chooser.getResult();
-                                  if (safe == nullptr || file == juce::File() || file.isDirectory())
-                                      return;
-                                  if (safe->model.loadRowSample (row, file))
-                                  {
-                                      safe->model.audition (row, 0, 0.85f);
-                                      safe->refresh();
-                                  }
-                              });
+    fileChooser->launchAsync (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [safe = juce::Component::SafePointer<PindrelEditor> (this), row] (const juce::FileChooser& chooser) {
+            const auto file = chooser.getResult();
+            if (safe == nullptr || file == juce::File() || file.isDirectory())
+                return;
+            if (safe->model.loadRowSample (row, file))
+            {
+                safe->model.audition (row, 0, 0.85f);
+                safe->refresh();
+            }
+        });
 }
 
 void PindrelEditor::onSoundPage()

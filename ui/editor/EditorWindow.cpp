@@ -157,12 +157,12 @@ void PindrelEditor::parentHierarchyChanged()
     if (! installedDefaultLookAndFeel)
     {
         if (juce::LocalisedStrings::getCurrentMappings() == nullptr)
-            juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
-                "language: English\n"
-                "\"Save current state...\" = \"Save Current State...\"\n"
-                "\"Load a saved state...\" = \"Load A Saved State...\"\n"
-                "\"Reset to default state\" = \"Reset To Default State\"\n",
-                false));
+            juce::LocalisedStrings::setCurrentMappings (
+                new juce::LocalisedStrings ("language: English\n"
+                                            "\"Save current state...\" = \"Save Current State...\"\n"
+                                            "\"Load a saved state...\" = \"Load A Saved State...\"\n"
+                                            "\"Reset to default state\" = \"Reset To Default State\"\n",
+                                            false));
         setDefaultLookAndFeelAndFonts (&lookAndFeel);
         installedDefaultLookAndFeel = true;
     }
@@ -218,11 +218,9 @@ void PindrelEditor::applyStandaloneWindowLimits()
 // The framework's defaults leave every size unbounded; checkBounds supplies the real limits.
 PindrelEditor::StandaloneWindowLimits::StandaloneWindowLimits() = default;
 
-void PindrelEditor::StandaloneWindowLimits::checkBounds (juce::Rectangle<int>& bounds,
-                                                          const juce::Rectangle<int>& previousBounds,
-                                                          const juce::Rectangle<int>& limits, bool isStretchingTop,
-                                                          bool isStretchingLeft, bool isStretchingBottom,
-                                                          bool isStretchingRight)
+void PindrelEditor::StandaloneWindowLimits::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                                         const juce::Rectangle<int>& limits, bool isStretchingTop,
+                                                         bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight)
 {
     if (editor == nullptr)
         return;

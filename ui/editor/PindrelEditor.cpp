@@ -4,7 +4,8 @@
 #include "ui/look/Palette.h"
 
 PindrelEditor::PindrelEditor (PindrelProcessor& p)
-    : juce::AudioProcessorEditor (EditorModel::asAudioProcessor (p)), model (p)
+    : juce::AudioProcessorEditor (EditorModel::asAudioProcessor (p)),
+      model (p)
 {
     // 1. The editor's own look reaches every child.
     setLookAndFeel (&lookAndFeel);

@@ -29,8 +29,7 @@ void addKnob (juce::Component& editor, KnobUnit& knob, const juce::String& capti
 // A slider attachment for the parameter, or none when the tree has no such
 // parameter. Assigning the result replaces (and deletes) the old attachment.
 std::unique_ptr<juce::SliderParameterAttachment> makeSliderAttachment (juce::AudioProcessorValueTreeState& parameters,
-                                                                       const juce::String& parameterId,
-                                                                       juce::Slider& slider);
+                                                                       const juce::String& parameterId, juce::Slider& slider);
 
 // The instrument's window, in the plug-in and the standalone form alike. It
 // builds and lays out every control, binds them to the parameter tree and

@@ -5,7 +5,10 @@
 #include "ui/look/Icons.h"
 #include "ui/look/Palette.h"
 
-ExportTile::ExportTile (int k, const juce::String& t, juce::Colour c) : kind (k), title (t), colour (c)
+ExportTile::ExportTile (int k, const juce::String& t, juce::Colour c)
+    : kind (k),
+      title (t),
+      colour (c)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 }
@@ -14,8 +17,8 @@ void ExportTile::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const bool over = isMouseOver();
-    drawKeyCap (g, { 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f) }, false, colour, over,
-                dragStarted, 4.0f);
+    drawKeyCap (g, { 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f) }, false, colour, over, dragStarted,
+                4.0f);
 
     const bool midi = kind <= 1;
     const float i = juce::jmin (juce::jmax (w - 24.0f, 0.0f), 18.0f);

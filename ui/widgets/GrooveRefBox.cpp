@@ -37,8 +37,7 @@ void GrooveRefBox::paint (juce::Graphics& g)
                 text.withTrimmedBottom (text.getHeight() / 2.0f), juce::Justification::bottomLeft);
     g.setColour (withAlphaFraction (Palette::text, 0.8));
     g.setFont (semiBoldFont (10.0f));
-    g.drawFittedText (grooveValid ? juce::String ("Accents and feel on")
-                                  : juce::String ("Drop a drum loop here, or click to choose one"),
-                      text.withTrimmedTop (text.getHeight() / 2.0f + 3.0f).toNearestInt(),
-                      juce::Justification::topLeft, 1, 0.85f);
+    g.drawFittedText (
+        grooveValid ? juce::String ("Accents and feel on") : juce::String ("Drop a drum loop here, or click to choose one"),
+        text.withTrimmedTop (text.getHeight() / 2.0f + 3.0f).toNearestInt(), juce::Justification::topLeft, 1, 0.85f);
 }

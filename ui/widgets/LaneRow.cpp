@@ -4,7 +4,9 @@
 #include "ui/look/Palette.h"
 #include "ui/look/PindrelLookAndFeel.h"
 
-LaneRow::LaneRow (int r) : dragHandle (r), row (juce::jlimit (0, 11, r))
+LaneRow::LaneRow (int r)
+    : dragHandle (r),
+      row (juce::jlimit (0, 11, r))
 {
     nameButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     nameButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff181918));
@@ -114,7 +116,8 @@ void LaneRow::paint (juce::Graphics& g)
         g.fillRoundedRectangle (0.0f, 4.0f, 2.0f, juce::jmax (h - 8.0f, 0.0f), 1.0f);
     }
 
-    const juce::Rectangle<float> symbol ((float) ((juce::jmin (getWidth(), 20) - 16) / 2 + 1), (float) ((getHeight() - 16) / 2), 16.0f, 16.0f);
+    const juce::Rectangle<float> symbol ((float) ((juce::jmin (getWidth(), 20) - 16) / 2 + 1), (float) ((getHeight() - 16) / 2),
+                                         16.0f, 16.0f);
     const auto ink = view.silent ? juce::Colour (0xff1c1d1c).withAlpha (0.35f) : juce::Colour (0xff1c1d1c);
     if (view.locked)
         drawIcon (g, "lock", symbol, ink);

@@ -39,12 +39,11 @@ void MacroFader::paint (juce::Graphics& g)
 
     const float textWidth = juce::jmax ((float) pw - 8.0f, 0.0f);
     g.setFont (condensedFont (10.5f).withExtraKerningFactor (0.12f));
-    drawGlowText (g, caption, { panel.getX() + 4.0f, panel.getY() + 2.0f, textWidth, 14.0f },
-                  juce::Justification::centredBottom, Palette::ledLime, 1.0f);
+    drawGlowText (g, caption, { panel.getX() + 4.0f, panel.getY() + 2.0f, textWidth, 14.0f }, juce::Justification::centredBottom,
+                  Palette::ledLime, 1.0f);
 
     g.setFont (condensedFont (10.5f).withExtraKerningFactor (0.06f));
-    drawGlowText (g, slider.getTextFromValue (slider.getValue()),
-                  { panel.getX() + 4.0f, panel.getY() + 16.0f, textWidth, 12.0f },
+    drawGlowText (g, slider.getTextFromValue (slider.getValue()), { panel.getX() + 4.0f, panel.getY() + 16.0f, textWidth, 12.0f },
                   juce::Justification::centredTop, Palette::ledLime, 1.0f);
 
     drawGlassSheen (g, panel, 3.0f);

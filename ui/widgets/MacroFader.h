@@ -13,7 +13,7 @@ public:
     MacroFader();
     ~MacroFader() override;
 
-    int maxKnobSize = 76;   // largest side of the knob square; the layout may change it
+    int maxKnobSize = 76; // largest side of the knob square; the layout may change it
     juce::Slider slider;
     juce::String caption;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;

@@ -67,7 +67,8 @@ void PatternDisplay::paint (juce::Graphics& g)
     g.drawFittedText (styleName, juce::Rectangle<float> (50.0f, 11.0f, juce::jmax (w - 160.0f, 0.0f), 0.6f * s).toNearestInt(),
                       juce::Justification::centredLeft, 1, 0.9f);
     g.setFont (monoFont (11.0f));
-    g.drawFittedText (infoLine, juce::Rectangle<float> (50.0f, 0.6f * s + 11.0f, juce::jmax (w - 100.0f, 0.0f), 0.4f * s).toNearestInt(),
+    g.drawFittedText (infoLine,
+                      juce::Rectangle<float> (50.0f, 0.6f * s + 11.0f, juce::jmax (w - 100.0f, 0.0f), 0.4f * s).toNearestInt(),
                       juce::Justification::centredLeft, 1, 0.85f);
 
     const auto feels = getFeelsButtonBounds().toFloat();

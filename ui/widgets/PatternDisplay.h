@@ -15,7 +15,7 @@ public:
 
     std::function<void (int)> onStep; // -1 left arrow, +1 right arrow
     std::function<void()> onFeels;
-    bool feelsPressed = false;        // the feel menu is open; the editor clears it
+    bool feelsPressed = false; // the feel menu is open; the editor clears it
 
     void setTexts (const juce::String& styleName, const juce::String& infoLine);
     const juce::String& getStyleName() const noexcept { return styleName; }

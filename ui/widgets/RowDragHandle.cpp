@@ -3,7 +3,10 @@
 #include "ui/look/Icons.h"
 #include "ui/look/Palette.h"
 
-RowDragHandle::RowDragHandle (int r) : row (juce::jlimit (0, 11, r)) {}
+RowDragHandle::RowDragHandle (int r)
+    : row (juce::jlimit (0, 11, r))
+{
+}
 
 void RowDragHandle::paint (juce::Graphics& g)
 {

@@ -10,7 +10,8 @@ namespace
 const char* const modeCaptions[] = { "VELOCITY", "NUDGE", "PITCH" };
 }
 
-VelocityLane::VelocityLane (StepGrid& g) : grid (g)
+VelocityLane::VelocityLane (StepGrid& g)
+    : grid (g)
 {
     updateTooltip();
 }
@@ -67,7 +68,8 @@ void VelocityLane::paint (juce::Graphics& g)
     drawLed (g, { 16.0f, 9.0f + juce::jlimit (0.0f, 16.0f, h - 18.0f) / 2.0f }, 2.5f, colour);
     g.setColour (juce::Colour (0xff181918));
     g.setFont (condensedFont (11.0f).withExtraKerningFactor (0.06f));
-    g.drawText (juce::String (modeCaptions[mode]), juce::Rectangle<float> (26.0f, 9.0f, (float) juce::jmax (panelWidth - 38, 0), 16.0f),
+    g.drawText (juce::String (modeCaptions[mode]),
+                juce::Rectangle<float> (26.0f, 9.0f, (float) juce::jmax (panelWidth - 38, 0), 16.0f),
                 juce::Justification::centredLeft);
 
     const float gridLeft = (float) (grid.getX() - getX());

@@ -17,11 +17,16 @@ public:
     explicit VelocityLane (StepGrid& grid);
     ~VelocityLane() override;
 
-    int panelWidth = 222;                    // width of the control panel; set by the layout
+    int panelWidth = 222; // width of the control panel; set by the layout
     std::function<void (int row)> onChange;
     std::function<void (int row)> onTuneChanged;
 
-    enum Mode { velocityMode = 0, nudgeMode = 1, pitchMode = 2 };
+    enum Mode
+    {
+        velocityMode = 0,
+        nudgeMode = 1,
+        pitchMode = 2
+    };
 
     // The row shown, and whether it is a pitched row (no PITCH page).
     void setRow (int row, bool pitched);
