@@ -258,7 +258,9 @@ TEST (EditorConstruction, KnobReturnValuesAndRowStrip)
         EXPECT_TRUE (s.isDoubleClickReturnEnabled()) << i;
         EXPECT_NEAR (s.getDoubleClickReturnValue(), byDefault, 1.0e-4) << i;
         if (i == 8 || i == 10 || i == 11)
+        {
             EXPECT_EQ (s.getDoubleClickReturnValue(), 0.0) << i;
+        }
         EXPECT_EQ ((bool) s.getProperties()["bipolar"], i == 0 || i >= 8) << i;
     }
 
@@ -315,7 +317,7 @@ TEST (EditorConstruction, KnobReturnValuesAndRowStrip)
     EXPECT_EQ (rig.get<juce::Label> ("rowNameLabel").getText(), "KICK");
 }
 
-TEST (EditorConstruction, GridEditRebuildsPlaybackAndRefreshesTheRow)
+TEST (EditorConstruction, GridAndRowHeaderWishesReachTheModel)
 {
     EditorRig rig (juce::AudioProcessor::wrapperType_VST3);
     auto& grid = rig.get<StepGrid> ("stepGrid");
@@ -327,6 +329,25 @@ TEST (EditorConstruction, GridEditRebuildsPlaybackAndRefreshesTheRow)
     grid.onEdit (2);
     EXPECT_EQ (rig.processor->pattern.steps[2][0].velocity, 100);
     EXPECT_TRUE (rig.processor->playbackDirty.load());
+
+    // Muting a soloed row ends its solo; the header and the grid show it silent.
+    auto& header = rig.get<LaneRow> ("laneRows[2]");
+    header.onSoloWanted (2, true);
+    header.onMuteWanted (2, true);
+    EXPECT_TRUE (rig.processor->rowMuted[2]);
+    EXPECT_FALSE (rig.processor->rowSolo[2]);
+    EXPECT_TRUE (header.getView().muted);
+    EXPECT_TRUE (header.getView().silent);
+
+    // A new division converts the live row; the same division changes nothing.
+    header.onDivisionWanted (2, 3);
+    EXPECT_EQ (rig.processor->pattern.division[2], 3);
+    EXPECT_EQ (rig.processor->pattern.steps[2][0].velocity, 100);
+    EXPECT_EQ (header.getView().division, 3);
+
+    header.onLockWanted (2, true);
+    EXPECT_TRUE (rig.processor->rowLocked[2]);
+    EXPECT_TRUE (header.getView().locked);
 }
 
 TEST (EditorConstruction, KnobDragsAndDoubleClicksMakeOneGesture)
@@ -443,12 +464,4 @@ TEST (EditorConstruction, PaintsTheWholeWindow)
         for (int x = 0; x < 1280; x += 7)
             colours.insert (image.getPixelAt (x, y).getARGB());
     EXPECT_GT (colours.size(), 50u);
-
-    if (const char* path = std::getenv ("PINDREL_EDITOR_SNAPSHOT"))
-    {
-        juce::File file (path);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 }

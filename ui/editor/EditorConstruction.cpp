@@ -291,6 +291,20 @@ void PindrelEditor::buildPerformanceRow()
         model.switchSlot (slot);
         refresh();
     };
+    perfBar.onSongModeWanted = [this] (bool on) {
+        model.setSongMode (on);
+        refresh();
+    };
+    perfBar.grooveBox.onLoopChosen = [this] (const juce::File& file) {
+        const auto error = model.loadGrooveFromLoop (file);
+        if (error.isNotEmpty())
+            setStatus (error);
+        refresh();
+    };
+    perfBar.grooveBox.onClear = [this] {
+        model.clearGroove();
+        setStatus ("Back to Pindrel's own groove.");
+    };
 
     fillButton.setComponentID ("fillButton");
     varyButton.setComponentID ("varyButton");
@@ -324,6 +338,7 @@ void PindrelEditor::buildSoundStrip()
     setProperty (sampleButton, LookProperty::fontSize, 11);
     sampleButton.setTooltip ("Choose a sample for this row. Load your own sample, switch back to the built-in sound or drag "
                              "and drop an audio file directly onto the row.");
+    sampleButton.onClick = [this] { onSampleButton(); };
 
     reverseButton.setButtonText ("REVERSE");
     reverseButton.setClickingTogglesState (true);
@@ -427,7 +442,32 @@ void PindrelEditor::buildGridSection()
             model.setRowLocked (index, locked);
             refreshLaneRow (index);
         };
+        row->onMuteWanted = [this] (int index, bool muted) {
+            model.setRowMuted (index, muted);
+            refresh();
+        };
+        row->onSoloWanted = [this] (int index, bool solo) {
+            model.setRowSolo (index, solo);
+            refresh();
+        };
+        row->onFocusWanted = [this] (int index, bool several) {
+            model.focusRow (index, several);
+            refresh();
+        };
+        row->onDivisionWanted = [this] (int index, int division) {
+            if (model.setRowDivision (index, division))
+                refresh();
+        };
+        row->onSampleDropped = [this] (int index, const juce::File& file) {
+            if (! model.loadRowSample (index, file))
+                return false;
+            model.audition (index, 0, 0.85f);
+            return true;
+        };
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
+        row->dragHandle.createFile = [this] (int index, bool midi, bool withFeel) {
+            return model.createRowDragFile (index, midi, withFeel);
+        };
         row->dragHandle.onStatus = [this] (const juce::String& text) { onHoverText (text); };
         row->setComponentID (indexedId ("laneRows", r));
         addChildComponent (*row);
@@ -539,6 +579,7 @@ void PindrelEditor::buildBottomRows()
         auto tile = std::make_unique<ExportTile> (k, tileSpecs[k].title, tileSpecs[k].colour);
         tile->setTooltip (tileSpecs[k].tooltip);
         tile->bakeSwing = [this] { return isBakeSwingOn(); };
+        tile->createFiles = [this] (int kind, bool withFeel) { return model.createDragFiles (kind, withFeel); };
         tile->onStatus = [this] (const juce::String& text) { onHoverText (text); };
         tile->setComponentID (indexedId ("exportTiles", k));
         addAndMakeVisible (*tile);

@@ -86,6 +86,50 @@ bool EditorModel::isRowSolo (int row) const noexcept { return validRow (row) && 
 bool EditorModel::isRowFocused (int row) const noexcept { return validRow (row) && processor.rowFocused[index (row)]; }
 bool EditorModel::isRowSilent (int row) const { return processor.isRowSilent (row); }
 
+void EditorModel::setRowMuted (int row, bool muted)
+{
+    if (! validRow (row))
+        return;
+    processor.rowMuted[index (row)] = muted;
+    if (muted)
+    {
+        processor.rowSolo[index (row)] = false;
+        if (processor.rowFocused[index (row)])
+            processor.toggleRowFocus (row);
+    }
+    processor.rebuildPlayback();
+}
+
+void EditorModel::setRowSolo (int row, bool solo)
+{
+    if (! validRow (row))
+        return;
+    processor.rowSolo[index (row)] = solo;
+    processor.rebuildPlayback();
+}
+
+void EditorModel::focusRow (int row, bool several)
+{
+    if (several)
+        processor.toggleRowFocus (row);
+    else
+        processor.focusRow (row);
+}
+
+bool EditorModel::setRowDivision (int row, int division)
+{
+    if (! validRow (row))
+        return false;
+    const int from = (int) processor.pattern.division[index (row)];
+    division = juce::jlimit (0, 3, division);
+    if (division == from)
+        return false;
+    processor.pattern.steps[index (row)] = convertRowDivision (processor.pattern.steps[index (row)], from, division);
+    processor.pattern.division[index (row)] = (uint8_t) division;
+    processor.rebuildPlayback();
+    return true;
+}
+
 bool EditorModel::canAddTrack() const noexcept
 {
     for (int r = pn::numDrumRows; r < pn::numRows; ++r)
@@ -140,6 +184,8 @@ void EditorModel::audition (int row, int pitch, float velocity) noexcept
 }
 
 void EditorModel::useBuiltInSound (int row) { processor.useBuiltInSound (row); }
+bool EditorModel::loadRowSample (int row, const juce::File& file) { return processor.loadRowSample (row, file); }
+juce::String EditorModel::audioFileWildcard() const { return processor.formatManager.getWildcardForAllFormats(); }
 void EditorModel::resetRowParameters (int row) { processor.resetRowParameters (row); }
 int EditorModel::grooveKey() const noexcept { return processor.grooveKey; }
 
@@ -160,6 +206,14 @@ void EditorModel::redo() { processor.redo(); }
 bool EditorModel::canUndo() const noexcept { return ! processor.undoStack.empty(); }
 bool EditorModel::canRedo() const noexcept { return ! processor.redoStack.empty(); }
 void EditorModel::switchSlot (int slot) { processor.switchSlot (slot); }
+int EditorModel::modelSlot() const noexcept { return processor.modelSlot; }
+int EditorModel::songPosition() const noexcept { return processor.songPosition.load(); }
+
+int EditorModel::songEntrySlot (int index) const
+{
+    return index >= 0 && index < (int) processor.songChain.size() ? processor.songChain[(size_t) index].slot : -1;
+}
+
 void EditorModel::rebuildPlayback() { processor.rebuildPlayback(); }
 
 void EditorModel::rerollRow (int row)
@@ -179,6 +233,41 @@ void EditorModel::rerollRow (int row)
     processor.rowHeld[index (row)] = false;
     processor.rebuildPlayback();
     processor.notifyModelChanged (pn::patternChanged | pn::rowsChanged);
+}
+
+void EditorModel::setSongMode (bool on) { processor.setSongMode (on); }
+bool EditorModel::isSongMode() const noexcept { return processor.songMode.load(); }
+int EditorModel::pendingSlot() const noexcept { return processor.pendingSlot.load(); }
+
+bool EditorModel::isSlotUsed (int slot) const noexcept
+{
+    return slot >= 0 && slot < pn::numSlots && processor.slots[(size_t) slot].used;
+}
+
+juce::String EditorModel::loadGrooveFromLoop (const juce::File& file) { return processor.loadGrooveFromLoop (file); }
+
+void EditorModel::clearGroove()
+{
+    processor.grooveReference = GrooveReference();
+    processor.grooveReferenceName.clear();
+    processor.rebuildPlayback();
+    processor.notifyModelChanged (pn::presetChanged);
+}
+
+bool EditorModel::hasGroove() const noexcept { return processor.grooveReference.valid; }
+juce::String EditorModel::grooveName() const { return processor.grooveReferenceName; }
+
+float EditorModel::grooveSwingPercent() const noexcept
+{
+    const auto& g = processor.grooveReference;
+    return g.valid && g.hasSwing ? (float) (g.swing * 100.0) : 0.0f;
+}
+
+juce::StringArray EditorModel::createDragFiles (int kind, bool withFeel) { return processor.createDragFiles (kind, withFeel); }
+
+juce::String EditorModel::createRowDragFile (int row, bool midi, bool withFeel)
+{
+    return processor.createRowDragFile (row, midi, withFeel);
 }
 
 //==============================================================================

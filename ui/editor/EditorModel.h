@@ -60,6 +60,13 @@ public:
     bool isRowSolo (int row) const noexcept;
     bool isRowFocused (int row) const noexcept;
     bool isRowSilent (int row) const;
+    // Muting also ends the row's solo and takes it out of the focus set.
+    void setRowMuted (int row, bool muted);
+    void setRowSolo (int row, bool solo);
+    // Ctrl-click adds or removes the row; a plain click focuses it alone (or ends focus).
+    void focusRow (int row, bool several);
+    // Converts the live row's hits to the division and sets it; false when unchanged.
+    bool setRowDivision (int row, int division);
     bool canAddTrack() const noexcept;
 
     // Row sound
@@ -71,6 +78,8 @@ public:
     bool setGhostAmount (int row, float amount) noexcept;
     void audition (int row, int pitch, float velocity) noexcept;
     void useBuiltInSound (int row);
+    bool loadRowSample (int row, const juce::File& file);
+    juce::String audioFileWildcard() const; // every format the processor reads
     void resetRowParameters (int row);
     int grooveKey() const noexcept;
 
@@ -86,9 +95,28 @@ public:
     bool canUndo() const noexcept;
     bool canRedo() const noexcept;
     void switchSlot (int slot);
+    int modelSlot() const noexcept;
+    int songPosition() const noexcept;        // the playing chain entry, -1 none
+    int songEntrySlot (int index) const;      // that entry's slot, -1 outside the chain
     void rebuildPlayback();
     // A new seed for a drum row 0-7 and that row alone rewritten, locked or not.
     void rerollRow (int row);
+
+    void setSongMode (bool on);
+    bool isSongMode() const noexcept;
+    int pendingSlot() const noexcept;
+    bool isSlotUsed (int slot) const noexcept;
+
+    // Reference loop: the analysis' error text, empty on success.
+    juce::String loadGrooveFromLoop (const juce::File& file);
+    void clearGroove();
+    bool hasGroove() const noexcept;
+    juce::String grooveName() const;
+    float grooveSwingPercent() const noexcept; // 0 without swing
+
+    // Drag-out files: the written paths.
+    juce::StringArray createDragFiles (int kind, bool withFeel);
+    juce::String createRowDragFile (int row, bool midi, bool withFeel);
 
     //==============================================================================
     // Transport and outputs

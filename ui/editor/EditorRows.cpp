@@ -127,6 +127,46 @@ void PindrelEditor::onResetRowSound()
     soundView.repaint();
 }
 
+void PindrelEditor::onSampleButton()
+{
+    const int row = selectedRow;
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.addSectionHeader ("Sample|" + model.rowName (row));
+    menu.addItem ("Load Sample...", [safe = juce::Component::SafePointer<PindrelEditor> (this)] {
+        if (safe != nullptr)
+            safe->chooseRowSample();
+    });
+    menu.addItem ("Use The Built-In Sound", [safe = juce::Component::SafePointer<PindrelEditor> (this), row] {
+        if (safe == nullptr)
+            return;
+        safe->model.useBuiltInSound (row);
+        safe->model.audition (row, 0, 0.85f);
+        safe->refresh();
+    });
+    menu.addSeparator();
+    menu.addItem ("Tip: Drop A File Onto A Row To Load It.", false, false, [] {});
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sampleButton));
+}
+
+void PindrelEditor::chooseRowSample()
+{
+    const int row = selectedRow;
+    fileChooser = std::make_unique<juce::FileChooser> ("Load a " + model.rowName (row) + " sample", juce::File(),
+                                                       model.audioFileWildcard());
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = juce::Component::SafePointer<PindrelEditor> (this), row] (const juce::FileChooser& chooser) {
+                                  const auto file = chooser.getResult();
+                                  if (safe == nullptr || file == juce::File() || file.isDirectory())
+                                      return;
+                                  if (safe->model.loadRowSample (row, file))
+                                  {
+                                      safe->model.audition (row, 0, 0.85f);
+                                      safe->refresh();
+                                  }
+                              });
+}
+
 void PindrelEditor::onSoundPage()
 {
     if (envButton.getToggleState())

@@ -22,9 +22,6 @@ EditorLayoutInputs PindrelEditor::layoutInputs() const
 
 void PindrelEditor::resized()
 {
-    // The base places its resize corner.
-    juce::AudioProcessorEditor::resized();
-
     layout = computeEditorLayout (layoutInputs());
     const auto& l = layout;
 
@@ -184,6 +181,9 @@ void PindrelEditor::parentHierarchyChanged()
 
 void PindrelEditor::applyStandaloneWindowLimits()
 {
+    if (! model.isStandalone())
+        return;
+
     auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
     if (window == nullptr || window == static_cast<juce::Component*> (this))
         return;

@@ -1,5 +1,6 @@
 #include "ui/editor/PindrelEditor.h"
 
+#include "ui/editor/EditorPainting.h"
 #include "ui/look/Palette.h"
 
 PindrelEditor::PindrelEditor (PindrelProcessor& p)
@@ -68,14 +69,25 @@ PindrelEditor::~PindrelEditor()
 }
 
 //==============================================================================
+double PindrelEditor::lcdPosition() const
+{
+    const int position = model.songPosition();
+    return lcdPlayPosition (model.playheadBeats(), position, model.songEntrySlot (position), model.modelSlot());
+}
+
 void PindrelEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::window);
-    for (auto area : { soundArea, rowHeaderArea, gridArea, footerArea, macroArea })
-    {
-        g.setColour (Palette::panel);
-        g.fillRoundedRectangle (area.toFloat().expanded (4.0f), 6.0f);
-    }
+    BackgroundContent content;
+    content.selectedRow = selectedRow;
+    content.playVisible = playButton.isVisible();
+    paintBackground (g, backgroundImage, backgroundKey, layout, content);
+    drawLcd (g, headerStrip, lcdPosition());
+}
+
+void PindrelEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (fileDragActive)
+        drawDropHint (g, getWidth(), getHeight());
 }
 
 //==============================================================================
@@ -159,6 +171,15 @@ void PindrelEditor::refresh()
     for (int i = 0; i < 3; ++i)
         lengthButtons[(size_t) i].setToggleState (pattern.bars == (1 << i), juce::dontSendNotification);
 
+    PerfBar::View bar;
+    bar.songMode = model.isSongMode();
+    bar.modelSlot = model.modelSlot();
+    bar.pendingSlot = model.pendingSlot();
+    for (int slot = 0; slot < (int) bar.used.size(); ++slot)
+        bar.used[(size_t) slot] = model.isSlotUsed (slot);
+    perfBar.setView (bar);
+    perfBar.grooveBox.setGroove (model.hasGroove(), model.grooveName(), model.grooveSwingPercent());
+
     undoButton.setEnabled (model.canUndo());
     redoButton.setEnabled (model.canRedo());
     updateRowControls();
@@ -168,4 +189,11 @@ void PindrelEditor::refresh()
 void PindrelEditor::timerCallback()
 {
     stepGrid.setPlayheadBeat (model.gridPlayhead());
+
+    const int beat = (int) std::floor (lcdPosition());
+    if (beat != lastPlayheadBeat)
+    {
+        lastPlayheadBeat = beat;
+        repaint (headerStrip);
+    }
 }

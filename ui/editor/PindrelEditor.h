@@ -49,6 +49,7 @@ public:
     //==============================================================================
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void setScaleFactor (float newScale) override;
 
@@ -128,6 +129,8 @@ private:
     void onLockRow();
     void onRerollRow();
     void onResetRowSound();
+    void onSampleButton();
+    void chooseRowSample();
     void onSoundPage();
     void onLevelChanged();
     void onGhostsChanged();
@@ -138,6 +141,7 @@ private:
     void timerCallback() override;
 
     EditorLayoutInputs layoutInputs() const;
+    double lcdPosition() const; // the beat counter's play position
 
     //==============================================================================
     // Members, in the order they are built.

@@ -23,7 +23,7 @@ MacroFader::~MacroFader()
 void MacroFader::resized()
 {
     const int w = getWidth(), h = getHeight();
-    const int c = juce::jmin (h - 30, juce::jmin (w, maxKnobSize));
+    const int c = juce::jmax (0, juce::jmin (h - 30, juce::jmin (w, maxKnobSize))); // no knob below the readout's height
     const int d = c / 2;
     const int y0 = juce::jmax (d, (47 * h - 1410) / 100);
     slider.setBounds (w / 2 - d, y0 - d, c, c);
