@@ -52,6 +52,8 @@ TEST (OpenExternal, StartsXdgOpenWithOneUnchangedArgumentAndReapsIt)
                         + ran.getFullPathName() + "`; touch " + ran.getFullPathName() + " & echo";
 
     const juce::String oldPath (std::getenv ("PATH"));
+    setenv ("PATH", dir.getChildFile ("empty").getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE (pn::openExternal (target)); // no handler to start
     setenv ("PATH", (dir.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
     const bool started = pn::openExternal (target);
     setenv ("PATH", oldPath.toRawUTF8(), 1);

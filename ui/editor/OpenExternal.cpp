@@ -2,7 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,12 +54,25 @@ private:
 
 JUCE_IMPLEMENT_SINGLETON (ChildReaper)
 
+// Whether an executable of that name is on PATH, as execvp would look for it: a missing
+// handler would otherwise fail silently in the child.
+bool onPath (const char* name)
+{
+    const char* path = std::getenv ("PATH");
+    const auto dirs = juce::StringArray::fromTokens (path != nullptr ? path : "/bin:/usr/bin", ":", "");
+    for (const auto& dir : dirs)
+        if (dir.startsWithChar ('/'))
+            if (::access ((dir + "/" + name).toRawUTF8(), X_OK) == 0)
+                return true;
+    return false;
+}
+
 // The argument list reaches execvp as it stands, so no character of the target is read by a
 // shell (the framework's revealToUser, launchInDefaultBrowser and startAsProcess hand their
 // text to /bin/sh).
 bool startDesktopHandler (const juce::String& target)
 {
-    return ChildReaper::getInstance()->launch (juce::StringArray { "xdg-open", target });
+    return onPath ("xdg-open") && ChildReaper::getInstance()->launch (juce::StringArray { "xdg-open", target });
 }
 
 OpenExternalHandler& currentHandler()

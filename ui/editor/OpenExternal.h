@@ -12,7 +12,8 @@ using OpenExternalHandler = std::function<bool (const juce::String& target)>;
 // Opens a folder, file or URL with the desktop's handler: "xdg-open" is started with the
 // target as its one argument, without a shell, and reaped once it exits without anyone
 // waiting for it. Refuses an empty target and one starting with '-', which xdg-open would
-// read as an option. Returns false when refused or when the handler could not be started.
+// read as an option. Returns false when refused, when no xdg-open is on PATH or when it
+// could not be started.
 // Message thread.
 bool openExternal (const juce::String& target);
 
