@@ -44,13 +44,14 @@ BusPanel::BusPanel (juce::AudioProcessorValueTreeState& parameters)
         k.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         k.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 15);
         k.slider.setTooltip (busKnobs[i].tooltip);
-        k.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
         k.label.setText (busKnobs[i].caption, juce::dontSendNotification);
         k.label.setJustificationType (juce::Justification::centred);
         k.label.setFont (condensedFont (10.0f).withExtraKerningFactor (0.1f));
         k.label.setColour (juce::Label::textColourId, Palette::textSecondary);
         if (auto* p = parameters.getParameter (busKnobs[i].id))
             k.attachment = std::make_unique<juce::SliderParameterAttachment> (*p, k.slider, parameters.undoManager);
+        // After the attachment, which sets the parameter's default as the return value.
+        k.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
         k.slider.setComponentID (juce::String ("knobs[") + juce::String ((int) i) + "]");
         addAndMakeVisible (k.slider);
         addAndMakeVisible (k.label);

@@ -1,0 +1,126 @@
+#include "ui/editor/DroppedText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A folder with a few files whose names need quoting or encoding.
+struct DropFolder
+{
+    DropFolder()
+    {
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("dropped-text", "", false);
+        dir.createDirectory();
+        for (auto* name : { "kick.wav", "my snare.wav", "a+b.wav", "\xc3\x9c" "ber hat.wav" })
+            dir.getChildFile (juce::String::fromUTF8 (name)).replaceWithText ("x");
+        dir.getChildFile ("loops").createDirectory();
+    }
+    ~DropFolder() { dir.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return dir.getChildFile (juce::String::fromUTF8 (name)).getFullPathName(); }
+
+    // "file://" + the path with every byte outside the unreserved set and '/' percent-encoded.
+    juce::String uri (const char* name, const char* host = "") const
+    {
+        juce::String out = juce::String ("file://") + host;
+        const auto plain = path (name);
+        for (const char* s = plain.toRawUTF8(); *s != 0; ++s)
+        {
+            const auto c = (unsigned char) *s;
+            if (juce::CharacterFunctions::isLetterOrDigit ((char) c) || juce::String ("/-._~").containsChar ((char) c))
+                out << (char) c;
+            else
+                out << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
+        }
+        return out;
+    }
+
+    juce::File dir;
+};
+} // namespace
+
+TEST (DroppedText, LinesThatNameFiles)
+{
+    DropFolder f;
+    const auto uber = "\xc3\x9c" "ber hat.wav";
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        std::vector<juce::String> expected;
+    };
+    const Case cases[] = {
+        { "plain path", f.path ("kick.wav"), { f.path ("kick.wav") } },
+        { "folder", f.path ("loops"), { f.path ("loops") } },
+        { "double-quoted", "\"" + f.path ("my snare.wav") + "\"", { f.path ("my snare.wav") } },
+        { "single-quoted with a trailing blank, as a terminal drops it", "'" + f.path ("my snare.wav") + "' ",
+          { f.path ("my snare.wav") } },
+        { "uri-list with CR LF, a comment, %20 and UTF-8",
+          "# dragged from the file manager\r\n" + f.uri ("my snare.wav") + "\r\n" + f.uri (uber) + "\r\n",
+          { f.path ("my snare.wav"), f.path (uber) } },
+        { "localhost form", f.uri ("kick.wav", "localhost"), { f.path ("kick.wav") } },
+        { "scheme and host in capitals", "FILE://LOCALHOST" + f.path ("kick.wav"), { f.path ("kick.wav") } },
+        { "'+' in a URI stays a plus", "file://" + f.path ("a+b.wav"), { f.path ("a+b.wav") } },
+        { "quoted URI", "\"" + f.uri ("kick.wav") + "\"", { f.path ("kick.wav") } },
+        { "comments and blank lines skipped, order kept",
+          "#" + f.path ("kick.wav") + "\n\n   \n" + f.path ("my snare.wav") + "\n" + f.path ("kick.wav"),
+          { f.path ("my snare.wav"), f.path ("kick.wav") } },
+        { "missing file", f.path ("missing.wav"), {} },
+        { "missing next to an existing one", f.path ("missing.wav") + "\n" + f.path ("kick.wav"), { f.path ("kick.wav") } },
+        { "other scheme", "http://example.com" + f.path ("kick.wav"), {} },
+        { "file URI on another host", "file://studio" + f.path ("kick.wav"), {} },
+        { "file URI without a path", "file://localhost", {} },
+        { "relative path", "kick.wav", {} },
+        { "relative path with dot", "./kick.wav", {} },
+        { "home-relative path", "~/kick.wav", {} },
+        { "malformed escape", "file://" + f.path ("kick%2.wav"), {} },
+        { "escape at the end", "file://" + f.path ("kick.wav%"), {} },
+        { "encoded NUL", "file://" + f.path ("kick.wav%00.txt"), {} },
+        { "encoded bytes that are not UTF-8", "file://" + f.path ("%FFber hat.wav"), {} },
+        { "unmatched quote", "\"" + f.path ("kick.wav"), {} },
+        { "empty text", "", {} },
+    };
+
+    // Relative names would resolve against the working folder: make them resolvable there.
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    f.dir.setAsCurrentWorkingDirectory();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto found = pn::filesNamedInDroppedText (c.text);
+        EXPECT_EQ (std::vector<juce::String> (found.begin(), found.end()), c.expected);
+        EXPECT_EQ (pn::droppedTextNamesAFile (c.text), ! c.expected.empty());
+    }
+
+    previous.setAsCurrentWorkingDirectory();
+}
+
+TEST (DroppedText, OnlyTheFirstLinesAreRead)
+{
+    DropFolder f;
+    const auto kick = f.path ("kick.wav");
+    const auto missing = f.path ("missing.wav");
+
+    auto lines = [] (const juce::String& line, int count)
+    {
+        juce::StringArray text;
+        for (int i = 0; i < count; ++i)
+            text.add (line);
+        return text.joinIntoString ("\n") + "\n";
+    };
+
+    EXPECT_EQ (pn::filesNamedInDroppedText (lines (kick, 10000)).size(), pn::maxDroppedTextLines);
+
+    const auto lastRead = lines (missing, pn::maxDroppedTextLines - 1) + kick;
+    EXPECT_EQ (pn::filesNamedInDroppedText (lastRead).size(), 1);
+    EXPECT_TRUE (pn::droppedTextNamesAFile (lastRead));
+
+    const auto beyond = lines (missing, 9999) + kick;
+    EXPECT_TRUE (pn::filesNamedInDroppedText (beyond).isEmpty());
+    EXPECT_FALSE (pn::droppedTextNamesAFile (beyond));
+
+    // Blank lines and comments count as lines read.
+    EXPECT_FALSE (pn::droppedTextNamesAFile (lines ("#", pn::maxDroppedTextLines) + kick));
+}
