@@ -1,13 +1,5 @@
-#include "sounds/RootNotes.h"
-
 #include "engine/PindrelProcessor.h"
 #include "engine/PitchDetection.h"
-
-juce::String noteName (int note)
-{
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return names[((note % 12) + 12) % 12];
-}
 
 int PindrelProcessor::manualRootNote (int row) const
 {

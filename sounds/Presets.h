@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 // Where the presets-folder setting is read from. Only `perUser` is ever written;
 // `allUsers` is empty when the all-users folder is unknown.
@@ -54,3 +55,17 @@ int comparePresetFolders (const juce::File& a, const juce::File& b);
 // The name rule of presets and preset folders: trimmed, a legal file name, at most 60
 // characters, trimmed again; a name of dots only gives an empty name.
 juce::String presetNameFromText (const juce::String& text);
+
+// ".pindrel", the extension of preset files.
+extern const juce::String presetExtension;
+
+// The largest preset file that is read or written.
+constexpr size_t maxPresetFileBytes = (size_t) 4 << 20;
+
+// The presets folder's file named name + ".pindrel", directly in it or in a sub-folder.
+juce::String findPresetFile (const juce::File& folder, const juce::String& name);
+
+// The tree of a preset file, or an invalid tree. The file is untrusted: it is size-capped and
+// parsed from its text, so no external entity is ever read; a DTD is refused before the parser
+// expands its entities, and the nesting the parser recurses through is bounded.
+juce::ValueTree readPresetTree (const juce::File& file);
