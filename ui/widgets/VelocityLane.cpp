@@ -690,7 +690,11 @@ void VelocityLane::showSoundNoteMenu()
 //==============================================================================
 juce::String VelocityLane::getTooltip()
 {
-    const auto pos = getMouseXYRelative().toFloat();
+    return getTooltipAt (getMouseXYRelative().toFloat());
+}
+
+juce::String VelocityLane::getTooltipAt (juce::Point<float> pos)
+{
     const auto repeat = layoutButtons (3);
     if (pos.x >= (float) (repeat.getX() - 2) && pos.x < (float) (repeat.getRight() + 2) && pos.y >= 24.0f && pos.y <= 45.0f)
         return repeatTooltip;

@@ -120,6 +120,8 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     juce::String getTooltip() override;
+    // The tooltip for a point of the lane: the zone's text, else the mode's.
+    juce::String getTooltipAt (juce::Point<float> position);
 
 private:
     int rowLength() const noexcept;
