@@ -289,6 +289,13 @@ TEST_F (LaneRowTest, LockStripAndMenuToggleTheLock)
     row->setView (view);
     EXPECT_FALSE (findItem (row->buildRowMenu(), "Duplicate To A New Track")->isEnabled);
     EXPECT_EQ (findItem (row->buildRowMenu(), "Remove Track"), nullptr);
+
+    // A track can be removed.
+    make (10, view);
+    row->onRemoveTrackWanted = [this] (int r) { log.push_back ("remove " + std::to_string (r)); };
+    log.clear();
+    findItem (row->buildRowMenu(), "Remove Track")->action();
+    EXPECT_EQ (log, (Log { "remove 10", "tracks" }));
 }
 
 TEST_F (LaneRowTest, Snapshot)

@@ -217,6 +217,19 @@ TEST_F (VelocityLaneTest, DoubleClickRestoresThePressValueAndOpensTheBox)
     lane->finishValueEntry (false);
     doubleClick ({ x (3), 20.0f });
     EXPECT_EQ (box(), nullptr);
+
+    // Below 33 px the box keeps its centred y: clamping it would need inverted bounds.
+    lane->setSize (742, 30);
+    doubleClick ({ x (2), 10.0f });
+    ASSERT_NE (box(), nullptr);
+    EXPECT_EQ (box()->getY(), 3);
+
+    // Another row closes the box without writing it.
+    box()->insertTextAtCaret ("5");
+    log.clear();
+    lane->setRow (2, false);
+    EXPECT_EQ (box(), nullptr);
+    EXPECT_TRUE (log.empty());
 }
 
 TEST_F (VelocityLaneTest, TypedValues)

@@ -83,6 +83,9 @@ void VelocityLane::setRow (int newRow, bool pitched)
     if (newRow == row && pitched == rowPitched)
         return;
 
+    if (newRow != row)
+        finishValueEntry (false); // a typed value belongs to the row it was typed for
+
     row = newRow;
     rowPitched = pitched;
     dragStep = dragHitStep = pressStep = -1;
