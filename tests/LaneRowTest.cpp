@@ -301,10 +301,7 @@ TEST_F (LaneRowTest, LockStripAndMenuToggleTheLock)
 TEST_F (LaneRowTest, Snapshot)
 {
     PindrelLookAndFeel lnf;
-    struct Holder : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffc8c9c4)); }
-    } holder;
+    Backdrop holder;
     holder.setLookAndFeel (&lnf);
     holder.setSize (280, 40);
 

@@ -427,10 +427,7 @@ TEST_F (VelocityLaneTest, ZoneTooltips)
 TEST_F (VelocityLaneTest, Snapshots)
 {
     PindrelLookAndFeel lnf;
-    struct Holder : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffc8c9c4)); }
-    } holder;
+    Backdrop holder;
     holder.setLookAndFeel (&lnf);
     holder.setSize (742, 64);
     holder.addAndMakeVisible (*lane);

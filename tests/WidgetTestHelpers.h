@@ -52,6 +52,12 @@ namespace widgettest
         return nullptr;
     }
 
+    // A light panel like the editor's, behind a widget in a snapshot.
+    struct Backdrop : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffc8c9c4)); }
+    };
+
     // Writes the component's snapshot as a PNG under /tmp.
     inline bool writeSnapshot (juce::Component& c, const juce::String& name)
     {
