@@ -526,7 +526,11 @@ void VelocityLane::mouseDoubleClick (const juce::MouseEvent& e)
 
 void VelocityLane::openValueBox (int step)
 {
-    deleteTextEditorLater (std::move (valueEditor));
+    if (valueEditor != nullptr)
+    {
+        removeChildComponent (valueEditor.get());
+        deleteTextEditorLater (std::move (valueEditor));
+    }
     valueEntryStep = step;
 
     valueEditor = makeInlineTextEditor (rowColours[(size_t) row], 12.0f);
@@ -973,8 +977,8 @@ void VelocityLane::paintBars (juce::Graphics& g)
     const auto& s = steps[(size_t) dragHitStep];
     const auto span = cellSpanX (dragColumn);
     const float w = span.getLength();
-    const float bw = juce::jmin (w - 2.0f, 14.0f);
-    const float bx = span.getStart() + (w - bw) / 2.0f;
+    float bw = juce::jmin (w - 2.0f, 14.0f);
+    float bx = span.getStart() + (w - bw) / 2.0f;
     juce::String text;
     float barTop = baseLine;
     if (mode == velocityMode)
@@ -986,6 +990,8 @@ void VelocityLane::paintBars (juce::Graphics& g)
     {
         text = valueText (s.offset) + (s.offset != 0 ? " ms" : "");
         barTop = 18.0f;
+        bw = juce::jmin (w - 4.0f, 10.0f);   // the marker, where the nudge put it
+        bx = span.getStart() + w / 2.0f + (w / 2.0f + 2.0f) * (float) s.offset / 20.0f - bw / 2.0f;
     }
     else
     {
