@@ -420,6 +420,7 @@ void PindrelEditor::buildSoundStrip()
     levelKnob.label.setComponentID ("levelKnob.label");
     ghostsKnob.slider.setComponentID ("ghostsKnob");
     ghostsKnob.label.setComponentID ("ghostsKnob.label");
+    watchStripKnobDrags();
 }
 
 void PindrelEditor::buildGridSection()
@@ -427,45 +428,7 @@ void PindrelEditor::buildGridSection()
     for (int r = 0; r < pn::numRows; ++r)
     {
         auto row = std::make_unique<LaneRow> (r);
-        row->onChange = [this] { stepGrid.repaint(); };
-        row->onSelect = [this] (int index) {
-            if (model.playheadBeats() < 0.0)
-                model.audition (index, 0, 0.85f);
-            selectRow (index);
-        };
-        row->onTracksChanged = [this] { rebuildActiveRows(); };
-        row->onDuplicate = [] (int) {};
-        row->onSampleLoaded = [this] {
-            updateRowControls();
-            soundView.repaint();
-        };
-        row->onLockChanged = [this] { updateRowControls(); };
-        row->onLockWanted = [this] (int index, bool locked) {
-            model.setRowLocked (index, locked);
-            refreshLaneRow (index);
-        };
-        row->onMuteWanted = [this] (int index, bool muted) {
-            model.setRowMuted (index, muted);
-            refresh();
-        };
-        row->onSoloWanted = [this] (int index, bool solo) {
-            model.setRowSolo (index, solo);
-            refresh();
-        };
-        row->onFocusWanted = [this] (int index, bool several) {
-            model.focusRow (index, several);
-            refresh();
-        };
-        row->onDivisionWanted = [this] (int index, int division) {
-            if (model.setRowDivision (index, division))
-                refresh();
-        };
-        row->onSampleDropped = [this] (int index, const juce::File& file) {
-            if (! model.loadRowSample (index, file))
-                return false;
-            model.audition (index, 0, 0.85f);
-            return true;
-        };
+        wireLaneRow (*row);
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
         row->dragHandle.createFile = [this] (int index, bool midi, bool withFeel) {
             return model.createRowDragFile (index, midi, withFeel);
@@ -482,14 +445,7 @@ void PindrelEditor::buildGridSection()
     stepGrid.setComponentID ("stepGrid");
     addAndMakeVisible (stepGrid);
 
-    velocityLane.onChange = [this] (int row) {
-        onRowEdited (row);
-        stepGrid.repaint();
-    };
-    velocityLane.onTuneChanged = [this] (int row) {
-        if (row == selectedRow)
-            updateRowControls();
-    };
+    wireVelocityLane();
     velocityLane.setComponentID ("velocityLane");
     addAndMakeVisible (velocityLane);
 
@@ -505,7 +461,7 @@ void PindrelEditor::buildGridSection()
         b.onClick = [this, i] {
             stepGrid.firstVisibleBar = i * 2;
             stepGrid.repaint();
-            velocityLane.repaint();
+            refreshVelocityLane();
         };
         b.setComponentID (indexedId ("barsPageButtons", i));
         addChildComponent (b);
