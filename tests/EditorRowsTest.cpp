@@ -201,6 +201,24 @@ TEST_F (EditorRowsTest, RemoveTrackResetsEverythingItHad)
     EXPECT_EQ (p.manualRootNote (8), -1);
 }
 
+// With other rows still focused, the focus goes on without the removed track.
+TEST_F (EditorRowsTest, RemoveTrackLeavesTheRestOfTheFocus)
+{
+    ASSERT_EQ (p.addTrack (0), 8);
+    p.focusRow (2);
+    p.toggleRowFocus (8);
+    editor.refresh();
+
+    runItem (header (8).buildRowMenu(), "Remove Track");
+    p.dropFocusIfLocksChanged(); // what the processor's timer does next
+    EXPECT_TRUE (p.rowFocused[2]);
+    EXPECT_FALSE (p.rowFocused[8]);
+    EXPECT_TRUE (headerButton (2, "F").getToggleState());
+
+    ASSERT_EQ (p.addTrack (0), 8);
+    EXPECT_FALSE (p.rowLocked[8]);
+}
+
 //==============================================================================
 // The strip over all twelve rows: which controls show, what GHOSTS returns to
 // and the parameters knobs 0, 3 and 4 are bound to.

@@ -490,7 +490,11 @@ void EditorModel::removeTrack (int row)
         slot.locked[ri] = slot.held[ri] = false;
     }
 
-    processor.rowHeld[ri] = processor.rowLocked[ri] = processor.rowSolo[ri] = processor.rowMuted[ri] = false;
+    processor.rowHeld[ri] = processor.rowSolo[ri] = processor.rowMuted[ri] = false;
+    // While other rows keep the focus, it locks this one too (a changed lock would end
+    // the focus at the processor's next tick); the next track starts unlocked anyway.
+    if (! processor.isAnyRowFocused())
+        processor.rowLocked[ri] = false;
     processor.rowNames[ri].clear();
     processor.sampler.rowGain[ri].store (1.0f);
     processor.sampler.setRowSample (row, builtInDrumSound (row, processor.builtInKit));

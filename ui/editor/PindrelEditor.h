@@ -208,7 +208,7 @@ private:
     SoundView soundView;
 
     int selectedRow = 0;
-    int selectedRowKind = 0;   // the kind the strip was bound for
+    int selectedRowKind = 0;    // the kind the strip was bound for
     int deferredSelection = -1; // a row selected during a strip knob drag, selected at its end
     juce::Rectangle<int> soundArea, macroArea, rowHeaderArea, gridArea, footerArea, presetArea, headerStrip;
 
