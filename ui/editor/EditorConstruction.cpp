@@ -428,7 +428,20 @@ void PindrelEditor::buildGridSection()
     for (int r = 0; r < pn::numRows; ++r)
     {
         auto row = std::make_unique<LaneRow> (r);
-        wireLaneRow (*row);
+        row->onChange = [this] { stepGrid.repaint(); };
+        row->onSelect = [this] (int index) {
+            if (model.playheadBeats() < 0.0)
+                model.audition (index, 0, 0.85f);
+            selectRow (index);
+        };
+        row->onTracksChanged = [this] { rebuildActiveRows(); };
+        row->onDuplicate = [] (int) {};
+        row->onSampleLoaded = [this] {
+            updateRowControls();
+            soundView.repaint();
+        };
+        row->onLockChanged = [this] { updateRowControls(); };
+        wireLaneRowWishes (*row);
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
         row->dragHandle.createFile = [this] (int index, bool midi, bool withFeel) {
             return model.createRowDragFile (index, midi, withFeel);
@@ -461,7 +474,7 @@ void PindrelEditor::buildGridSection()
         b.onClick = [this, i] {
             stepGrid.firstVisibleBar = i * 2;
             stepGrid.repaint();
-            refreshVelocityLane();
+            velocityLane.repaint();
         };
         b.setComponentID (indexedId ("barsPageButtons", i));
         addChildComponent (b);

@@ -291,23 +291,9 @@ bool PindrelEditor::tuneRowToKey (int row, float tune)
 }
 
 //==============================================================================
-void PindrelEditor::wireLaneRow (LaneRow& lane)
+// The headers' wishes, carried out on the model (their notices are set where they are built).
+void PindrelEditor::wireLaneRowWishes (LaneRow& lane)
 {
-    lane.onChange = [this] { stepGrid.repaint(); };
-    lane.onSelect = [this] (int row) {
-        if (model.playheadBeats() < 0.0)
-            model.audition (row, 0, 0.85f);
-        selectRow (row);
-    };
-    lane.onTracksChanged = [this] { rebuildActiveRows(); };
-    lane.onDuplicate = [] (int) {};
-    lane.onSampleLoaded = [this] {
-        updateRowControls();
-        soundView.repaint();
-        refreshVelocityLane();
-    };
-    lane.onLockChanged = [this] { updateRowControls(); };
-
     lane.onLockWanted = [this] (int row, bool locked) {
         model.setRowLocked (row, locked);
         model.notifyModelChanged (pn::rowsChanged);

@@ -140,7 +140,7 @@ private:
     void refreshLaneRow (int row);
 
     // Lane rows, sound strip and velocity lane (EditorRows.cpp)
-    void wireLaneRow (LaneRow& row);
+    void wireLaneRowWishes (LaneRow& row);
     void wireVelocityLane();
     void watchStripKnobDrags();
     bool isStripKnobDragged() const;
