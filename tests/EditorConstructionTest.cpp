@@ -1,18 +1,20 @@
 #include "engine/PindrelProcessor.h"
 #include "ui/editor/PindrelEditor.h"
 
-#include "tests/EditorTestHelpers.h"
-#include "tests/TestHelpers.h"
+#include "tests/EditorRig.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-using namespace editortest;
-
 namespace
 {
+using testing_helpers::EditorRig;
+using testing_helpers::GestureCounter;
+using testing_helpers::mouseEvent;
+using Wrapper = juce::AudioProcessor::WrapperType;
+
 juce::StringArray indexed (const char* name, int count)
 {
     juce::StringArray ids;
@@ -42,6 +44,16 @@ juce::StringArray everyControl()
     return ids;
 }
 
+// A press at the centre, a drag 60 px up in steps, a release.
+void dragUp (juce::Component& c)
+{
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    c.mouseDown (mouseEvent (c, centre, centre, 1));
+    for (int dy = 10; dy <= 60; dy += 10)
+        c.mouseDrag (mouseEvent (c, centre.translated (0.0f, (float) -dy), centre, 1));
+    const auto end = centre.translated (0.0f, -60.0f);
+    c.mouseUp (mouseEvent (c, end, centre, 1, juce::ModifierKeys()));
+}
 } // namespace
 
 //==============================================================================

@@ -2,13 +2,13 @@
 // processor, driven through the widgets' own handlers and menu items.
 
 #include "sounds/BuiltInKits.h"
-#include "tests/EditorTestHelpers.h"
+#include "tests/EditorRig.h"
 #include "tests/TestHelpers.h"
 #include "tests/WidgetTestHelpers.h"
 
 #include <gtest/gtest.h>
 
-using namespace editortest;
+using namespace testing_helpers;
 
 namespace
 {
@@ -29,12 +29,6 @@ struct EditorRowsTest : ::testing::Test
         if (b == nullptr)
             throw std::runtime_error (("no header button " + text).toStdString());
         return *b;
-    }
-
-    void click (juce::Button& b)
-    {
-        b.triggerClick();
-        testing_helpers::pumpMessages (20);
     }
 
     static void runItem (const juce::PopupMenu& menu, const juce::String& text)

@@ -1,18 +1,17 @@
 #pragma once
 
-// A real processor and editor, made the way a host makes them, with the means
-// the editor tests share: finding children by component ID, reading parameters,
-// counting change gestures and synthetic mouse events.
+// A real editor on a real processor, as a host makes them, with the helpers the editor tests share.
 
 #include "engine/PindrelProcessor.h"
 #include "ui/editor/PindrelEditor.h"
 
-#include <gtest/gtest.h>
+#include "tests/TestHelpers.h"
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 
-namespace editortest
+namespace testing_helpers
 {
 using Wrapper = juce::AudioProcessor::WrapperType;
 
@@ -78,6 +77,8 @@ struct EditorRig
         return ok;
     }
 
+    juce::String status() const { return get<juce::Label> ("statusLabel").getText(); }
+
     std::unique_ptr<PindrelProcessor> processor;
     std::unique_ptr<PindrelEditor> editor;
 };
@@ -111,14 +112,19 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, j
                              clicks, at != downAt);
 }
 
-// A press at the centre, a drag 60 px up in steps, a release.
-inline void dragUp (juce::Component& c)
+// A button's simulated click, run: the framework posts it, the pump delivers it.
+inline void click (juce::Button& button)
+{
+    button.triggerClick();
+    pumpMessages (20);
+}
+
+// A right press and release at the button's centre.
+inline void rightClick (juce::Component& c)
 {
     const auto centre = c.getLocalBounds().getCentre().toFloat();
-    c.mouseDown (mouseEvent (c, centre, centre, 1));
-    for (int dy = 10; dy <= 60; dy += 10)
-        c.mouseDrag (mouseEvent (c, centre.translated (0.0f, (float) -dy), centre, 1));
-    const auto end = centre.translated (0.0f, -60.0f);
-    c.mouseUp (mouseEvent (c, end, centre, 1, juce::ModifierKeys()));
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    c.mouseDown (mouseEvent (c, centre, centre, 1, right));
+    c.mouseUp (mouseEvent (c, centre, centre, 1, right));
 }
-} // namespace editortest
+} // namespace testing_helpers
