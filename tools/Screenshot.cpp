@@ -1,11 +1,15 @@
 // Opens the real editor on a real processor and writes what it shows as a PNG:
 //   pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone]
 //                      [--state file] [--preset file] [--playing]
+//                      [--tracks n] [--bass n] [--select row] [--lane-mode velocity|nudge|pitch] [--key 0-11]
 // The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
+// --tracks adds n tracks after the state and preset, the first --bass of them as bass
+// tracks; --select selects a row and --lane-mode sets the velocity lane's page.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/PindrelProcessor.h"
+#include "ui/editor/PindrelEditor.h"
 
 #include <iostream>
 
@@ -34,7 +38,8 @@ int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("--"))
         return fail ("usage: pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone] "
-                     "[--state file] [--preset file] [--playing]");
+                     "[--state file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
+                     "[--lane-mode velocity|nudge|pitch] [--key 0-11]");
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     int width = 1280, height = 800;
@@ -42,6 +47,7 @@ int run (const juce::StringArray& args)
     auto form = juce::AudioProcessor::wrapperType_VST3;
     juce::File stateFile, presetFile;
     bool playing = false;
+    int tracks = 0, bassTracks = 0, selectRow = -1, laneMode = -1, key = -2;
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -64,11 +70,29 @@ int run (const juce::StringArray& args)
             presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (a == "--playing")
             playing = true;
+        else if (a == "--tracks")
+            tracks = next().getIntValue();
+        else if (a == "--bass")
+            bassTracks = next().getIntValue();
+        else if (a == "--select")
+            selectRow = next().getIntValue();
+        else if (a == "--lane-mode")
+        {
+            const auto mode = next();
+            laneMode = juce::StringArray { "velocity", "nudge", "pitch" }.indexOf (mode);
+            if (laneMode < 0)
+                return fail ("unknown lane mode " + mode);
+        }
+        else if (a == "--key")
+            key = next().getIntValue();
         else
             return fail ("unknown option " + a);
     }
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || ! (scale > 0.0f && scale <= 4.0f))
         return fail ("size or scale out of range");
+    if (tracks < 0 || tracks > 4 || bassTracks < 0 || bassTracks > tracks || selectRow < -1 || selectRow > 11
+        || key < -2 || key > 11)
+        return fail ("tracks, bass, select or key out of range");
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (form);
     auto processor = std::make_unique<PindrelProcessor>();
@@ -88,12 +112,28 @@ int run (const juce::StringArray& args)
             return fail (message);
     }
 
+    for (int t = 0; t < tracks; ++t)
+        if (processor->addTrack (t < bassTracks ? 1 : 0) < 0)
+            return fail ("no free track for --tracks");
+    if (key > -2)
+        processor->grooveKey = key;
+
     const int blockSize = 512;
     processor->prepareToPlay (48000.0, blockSize);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     if (editor == nullptr)
         return fail ("no editor");
     editor->setSize (width, height);
+    if (auto* window = dynamic_cast<PindrelEditor*> (editor.get()))
+    {
+        if (selectRow >= 0)
+            window->selectRow (selectRow);
+        if (laneMode >= 0)
+            for (auto* child : window->getChildren())
+                if (auto* lane = dynamic_cast<VelocityLane*> (child))
+                    lane->setMode (laneMode);
+        window->refresh();
+    }
     pump (100);
 
     if (playing)

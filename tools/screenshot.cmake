@@ -10,4 +10,8 @@ add_test(NAME screenshot.1280x800
 add_test(NAME screenshot.2400x1500x2
     COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-2400x1500x2.png --size 2400x1500 --scale 2
             --form standalone)
-set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 PROPERTIES TIMEOUT 120 LABELS window)
+# Twelve rows with a bass track on track 9 and Kick's lane on its PITCH page.
+add_test(NAME screenshot.rows
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-rows.png --size 1280x800 --tracks 4 --bass 1
+            --select 0 --lane-mode pitch --key 9)
+set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows PROPERTIES TIMEOUT 120 LABELS window)

@@ -420,6 +420,7 @@ void PindrelEditor::buildSoundStrip()
     levelKnob.label.setComponentID ("levelKnob.label");
     ghostsKnob.slider.setComponentID ("ghostsKnob");
     ghostsKnob.label.setComponentID ("ghostsKnob.label");
+    watchStripKnobDrags();
 }
 
 void PindrelEditor::buildGridSection()
@@ -440,32 +441,7 @@ void PindrelEditor::buildGridSection()
             soundView.repaint();
         };
         row->onLockChanged = [this] { updateRowControls(); };
-        row->onLockWanted = [this] (int index, bool locked) {
-            model.setRowLocked (index, locked);
-            refreshLaneRow (index);
-        };
-        row->onMuteWanted = [this] (int index, bool muted) {
-            model.setRowMuted (index, muted);
-            refresh();
-        };
-        row->onSoloWanted = [this] (int index, bool solo) {
-            model.setRowSolo (index, solo);
-            refresh();
-        };
-        row->onFocusWanted = [this] (int index, bool several) {
-            model.focusRow (index, several);
-            refresh();
-        };
-        row->onDivisionWanted = [this] (int index, int division) {
-            if (model.setRowDivision (index, division))
-                refresh();
-        };
-        row->onSampleDropped = [this] (int index, const juce::File& file) {
-            if (! model.loadRowSample (index, file))
-                return false;
-            model.audition (index, 0, 0.85f);
-            return true;
-        };
+        wireLaneRowWishes (*row);
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
         row->dragHandle.createFile = [this] (int index, bool midi, bool withFeel) {
             return model.createRowDragFile (index, midi, withFeel);
@@ -482,14 +458,7 @@ void PindrelEditor::buildGridSection()
     stepGrid.setComponentID ("stepGrid");
     addAndMakeVisible (stepGrid);
 
-    velocityLane.onChange = [this] (int row) {
-        onRowEdited (row);
-        stepGrid.repaint();
-    };
-    velocityLane.onTuneChanged = [this] (int row) {
-        if (row == selectedRow)
-            updateRowControls();
-    };
+    wireVelocityLane();
     velocityLane.setComponentID ("velocityLane");
     addAndMakeVisible (velocityLane);
 

@@ -1,6 +1,7 @@
 #include "ui/editor/EditorModel.h"
 
 #include "engine/PindrelProcessor.h"
+#include "sounds/BuiltInKits.h"
 #include "ui/editor/PindrelEditor.h"
 
 // The processor is built below the window; its editor factory lives with the
@@ -184,17 +185,17 @@ void EditorModel::focusRow (int row, bool several)
         processor.focusRow (row);
 }
 
-bool EditorModel::setRowDivision (int row, int division)
+bool EditorModel::setRowDivision (int row, int division, const RowSteps& converted)
 {
     if (! validRow (row))
         return false;
-    const int from = (int) processor.pattern.division[index (row)];
     division = juce::jlimit (0, 3, division);
-    if (division == from)
+    if (division == (int) processor.pattern.division[index (row)])
         return false;
-    processor.pattern.steps[index (row)] = convertRowDivision (processor.pattern.steps[index (row)], from, division);
+    processor.pattern.steps[index (row)] = converted;
     processor.pattern.division[index (row)] = (uint8_t) division;
     processor.rebuildPlayback();
+    processor.notifyModelChanged (pn::patternChanged);
     return true;
 }
 
@@ -442,4 +443,102 @@ bool EditorModel::midiTrigger() const noexcept
 void EditorModel::setMidiTrigger (bool on) noexcept
 {
     processor.midiTrigger.store (on);
+}
+
+//==============================================================================
+// Lane rows, sound strip and velocity lane
+bool EditorModel::hasRowSample (int row) const noexcept
+{
+    return validRow (row) && processor.sampler.getRowSample (row) != nullptr;
+}
+
+void EditorModel::rotateRow (int row, int steps)
+{
+    processor.rotateRow (row, steps);
+}
+
+void EditorModel::setTrackName (int row, const juce::String& name)
+{
+    if (row < pn::numDrumRows || row >= pn::numRows)
+        return;
+    processor.rowNames[index (row)] = name.trim().substring (0, 24);
+    processor.notifyModelChanged (pn::rowsChanged);
+}
+
+void EditorModel::removeTrack (int row)
+{
+    if (row < pn::numDrumRows || row >= pn::numRows || ! processor.pattern.inUse[index (row)])
+        return;
+
+    const PindrelProcessor::ModelChangeBatch batch (processor);
+    const auto ri = index (row);
+
+    // Out of the focus first: the last focused row gives the user's locks back.
+    if (processor.rowFocused[ri])
+        processor.toggleRowFocus (row);
+
+    auto& live = processor.pattern;
+    live.steps[ri].fill (Step {});
+    live.kind[ri] = 0;
+    live.division[ri] = 1;
+    live.inUse[ri] = false;
+    for (auto& slot : processor.slots)
+    {
+        slot.pattern.steps[ri].fill (Step {});
+        slot.pattern.kind[ri] = 0;
+        slot.pattern.division[ri] = 1;
+        slot.locked[ri] = slot.held[ri] = false;
+    }
+
+    processor.rowHeld[ri] = processor.rowSolo[ri] = processor.rowMuted[ri] = false;
+    // While other rows keep the focus, it locks this one too (a changed lock would end
+    // the focus at the processor's next tick); the next track starts unlocked anyway.
+    if (! processor.isAnyRowFocused())
+        processor.rowLocked[ri] = false;
+    processor.rowNames[ri].clear();
+    processor.sampler.rowGain[ri].store (1.0f);
+    processor.sampler.setRowSample (row, builtInDrumSound (row, processor.builtInKit));
+    processor.setManualRootNote (row, -1);
+    processor.resetRowParameters (row);
+    processor.rebuildPlayback();
+    processor.notifyModelChanged (pn::patternChanged | pn::rowsChanged | pn::soundsChanged);
+}
+
+void EditorModel::setGrooveKey (int key)
+{
+    processor.grooveKey = key >= 0 && key < 12 ? key : -1;
+    processor.notifyModelChanged (pn::soundsChanged);
+}
+
+float EditorModel::detectRootNote (int row)
+{
+    return processor.detectRootNote (row);
+}
+bool EditorModel::isRootNoteBestGuess (int row)
+{
+    return processor.isRootNoteBestGuess (row);
+}
+int EditorModel::manualRootNote (int row) const
+{
+    return processor.manualRootNote (row);
+}
+void EditorModel::setManualRootNote (int row, int pitchClass)
+{
+    processor.setManualRootNote (row, pitchClass);
+}
+float EditorModel::playedRootNote (int row)
+{
+    return processor.playedRootNote (row);
+}
+
+bool EditorModel::setRowTune (int row, float semitones)
+{
+    auto* p = findParameter (rowParameterId (row, "tune"));
+    if (p == nullptr)
+        return false;
+    const float snapped = p->getNormalisableRange().snapToLegalValue (semitones);
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (p->convertTo0to1 (snapped));
+    p->endChangeGesture();
+    return true;
 }

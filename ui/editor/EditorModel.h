@@ -67,8 +67,8 @@ public:
     void setRowSolo (int row, bool solo);
     // Ctrl-click adds or removes the row; a plain click focuses it alone (or ends focus).
     void focusRow (int row, bool several);
-    // Converts the live row's hits to the division and sets it; false when unchanged.
-    bool setRowDivision (int row, int division);
+    // Sets the row's division and its steps already converted to it; false when unchanged.
+    bool setRowDivision (int row, int division, const RowSteps& converted);
     bool canAddTrack() const noexcept;
 
     // Row sound
@@ -130,6 +130,25 @@ public:
     void setSplitOutputs (bool on) noexcept;
     bool midiTrigger() const noexcept;
     void setMidiTrigger (bool on) noexcept;
+
+    //==============================================================================
+    // Lane rows, sound strip and velocity lane
+    bool hasRowSample (int row) const noexcept;
+    // Moves the row's steps by -1 or +1 within its length (tells the listeners).
+    void rotateRow (int row, int steps);
+    // Tracks 9-12: the custom name, trimmed and cut to 24 characters (tells the listeners).
+    void setTrackName (int row, const juce::String& name);
+    // Tracks 9-12: takes the track out of use and resets everything it had, in the live
+    // pattern and every slot, so nothing of it reaches the next track (tells the listeners).
+    void removeTrack (int row);
+    void setGrooveKey (int key); // -1 or 0-11 (tells the listeners)
+    float detectRootNote (int row);
+    bool isRootNoteBestGuess (int row);
+    int manualRootNote (int row) const;
+    void setManualRootNote (int row, int pitchClass);
+    float playedRootNote (int row);
+    // Sets the row's "tune" parameter, snapped, in one change gesture; false without one.
+    bool setRowTune (int row, float semitones);
 
 private:
     PindrelProcessor& processor;

@@ -3,6 +3,7 @@
 #include "ui/editor/PindrelEditor.h"
 
 #include "engine/ParameterIds.h"
+#include "sounds/RootNotes.h"
 #include "ui/look/Palette.h"
 
 namespace
@@ -28,10 +29,20 @@ juce::String soundKnobSuffix (int knob, bool noteRow)
 
 void PindrelEditor::selectRow (int row)
 {
+    // A new attachment under a running knob drag would leave the host a gesture
+    // that never ends: the selection waits for the drag's end.
+    if (isStripKnobDragged())
+    {
+        deferredSelection = row;
+        return;
+    }
+    deferredSelection = -1;
+
     row = juce::jlimit (0, pn::numRows - 1, row);
     if (! model.isRowInUse (row))
         row = 0;
     selectedRow = row;
+    selectedRowKind = model.rowKind (row);
     const bool noteRow = model.isNoteRow (row);
 
     velocityLane.finishValueEntry (false);
@@ -59,6 +70,10 @@ void PindrelEditor::selectRow (int row)
         k.attachment.reset();
         k.attachment =
             makeSliderAttachment (model.parameters(), model.rowParameterId (row, soundKnobSuffix (i, noteRow)), k.slider);
+        // The attachment sets the parameter's default as the double-click value; PAN,
+        // NUDGE and SWING go back to 0.
+        if (i == 8 || i == 10 || i == 11)
+            k.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
         k.slider.setColour (juce::Slider::rotarySliderFillColourId, Palette::ledLime);
         k.slider.repaint();
     }
@@ -77,6 +92,7 @@ void PindrelEditor::selectRow (int row)
     for (auto& lane : laneRows)
         lane->setSelected (lane->getRow() == row);
 
+    refreshVelocityLane();
     updateRowControls();
     repaint (soundArea);
 }
@@ -131,6 +147,11 @@ void PindrelEditor::onResetRowSound()
 
 void PindrelEditor::onSampleButton()
 {
+    buildSampleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sampleButton));
+}
+
+juce::PopupMenu PindrelEditor::buildSampleMenu()
+{
     const int row = selectedRow;
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeel);
@@ -140,15 +161,12 @@ void PindrelEditor::onSampleButton()
             safe->chooseRowSample();
     });
     menu.addItem ("Use The Built-In Sound", [safe = juce::Component::SafePointer<PindrelEditor> (this), row] {
-        if (safe == nullptr)
-            return;
-        safe->model.useBuiltInSound (row);
-        safe->model.audition (row, 0, 0.85f);
-        safe->refresh();
+        if (safe != nullptr)
+            safe->useBuiltInSound (row);
     });
     menu.addSeparator();
     menu.addItem ("Tip: Drop A File Onto A Row To Load It.", false, false, [] {});
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sampleButton));
+    return menu;
 }
 
 void PindrelEditor::chooseRowSample()
@@ -193,9 +211,143 @@ void PindrelEditor::onGhostsChanged()
 void PindrelEditor::onRowEdited (int row)
 {
     model.rebuildPlayback();
+    stepGrid.setPattern (model.pattern());
     if (row >= 0 && row < pn::numRows)
         refreshLaneRow (row);
     if (row == selectedRow)
         updateRowControls();
-    velocityLane.repaint();
+    refreshVelocityLane();
+}
+
+//==============================================================================
+// "Use The Built-In Sound": the synthesised bass on a note row, else the kit's drum
+// for the row. Sounded only when the row has a sound afterwards.
+void PindrelEditor::useBuiltInSound (int row)
+{
+    model.useBuiltInSound (row);
+    if (model.hasRowSample (row))
+        model.audition (row, 0, 0.85f);
+    refresh();
+}
+
+bool PindrelEditor::isStripKnobDragged() const
+{
+    for (auto& k : soundKnobs)
+        if (k.slider.getThumbBeingDragged() >= 0)
+            return true;
+    return levelKnob.slider.getThumbBeingDragged() >= 0 || ghostsKnob.slider.getThumbBeingDragged() >= 0;
+}
+
+// A selection asked for during a strip knob drag runs once the last drag ended
+// (the slider has ended its gesture with the attachment by then).
+void PindrelEditor::watchStripKnobDrags()
+{
+    auto watch = [this] (juce::Slider& slider) {
+        slider.onDragEnd = [this] {
+            if (deferredSelection >= 0 && ! isStripKnobDragged())
+                selectRow (deferredSelection);
+        };
+    };
+    for (auto& k : soundKnobs)
+        watch (k.slider);
+    watch (levelKnob.slider);
+    watch (ghostsKnob.slider);
+}
+
+bool PindrelEditor::selectedRowKindChanged() const
+{
+    return model.rowKind (selectedRow) != selectedRowKind;
+}
+
+void PindrelEditor::followSelectedRow()
+{
+    if (selectedRowKindChanged())
+        selectRow (selectedRow);
+    refreshVelocityLane();
+}
+
+void PindrelEditor::refreshVelocityLane()
+{
+    auto& lane = velocityLane;
+    const int row = lane.getRow();
+    lane.setGridColumns (stepGrid.getX() - lane.getX(), stepGrid.getWidth(), stepGrid.firstVisibleBar, stepGrid.visibleBars);
+    lane.setRowName (model.rowName (row));
+    lane.setRowSteps (model.bars(), model.rowDivision (row), model.pattern().steps[(size_t) row]);
+    lane.setSilent (model.isRowSilent (row));
+    lane.setKey (model.grooveKey());
+    // Root readings are made lazily per sample; only the PITCH page shows them.
+    if (lane.getMode() == VelocityLane::pitchMode)
+        lane.setRootNotes (model.detectRootNote (row), model.isRootNoteBestGuess (row), model.manualRootNote (row),
+                           model.playedRootNote (row));
+}
+
+bool PindrelEditor::tuneRowToKey (int row, float tune)
+{
+    if (! model.setRowTune (row, tune))
+        return false;
+    if (model.playheadBeats() < 0.0)
+        model.audition (row, 0, 0.85f);
+    return true;
+}
+
+//==============================================================================
+// The headers' wishes, carried out on the model (their notices are set where they are built).
+void PindrelEditor::wireLaneRowWishes (LaneRow& lane)
+{
+    lane.onLockWanted = [this] (int row, bool locked) {
+        model.setRowLocked (row, locked);
+        model.notifyModelChanged (pn::rowsChanged);
+    };
+    lane.onMuteWanted = [this] (int row, bool muted) {
+        model.setRowMuted (row, muted);
+        model.notifyModelChanged (pn::rowsChanged);
+    };
+    lane.onSoloWanted = [this] (int row, bool solo) {
+        model.setRowSolo (row, solo);
+        model.notifyModelChanged (pn::rowsChanged);
+    };
+    lane.onFocusWanted = [this] (int row, bool toggle) {
+        // F is off while a row is muted: a toggle of a muted row can only take it out
+        // (the mute itself may have done that already).
+        if (toggle && model.isRowMuted (row) && ! model.isRowFocused (row))
+            return;
+        model.focusRow (row, toggle);
+    };
+    lane.onDivisionWanted = [this] (int row, int division, const RowSteps& steps) {
+        model.setRowDivision (row, division, steps);
+    };
+    lane.onSampleDropped = [this] (int row, const juce::File& file) { return model.loadRowSample (row, file); };
+    lane.onAudition = [this] (int row, float level, int pitch) { model.audition (row, pitch, level); };
+    lane.onRotateWanted = [this] (int row, int steps) { model.rotateRow (row, steps); };
+    lane.onStepsEdited = [this] (int row, const RowSteps& steps) {
+        model.setRowSteps (row, steps);
+        model.rebuildPlayback();
+        model.notifyModelChanged (pn::patternChanged);
+    };
+    lane.onRenameWanted = [this] (int row, const juce::String& name) { model.setTrackName (row, name); };
+    lane.onRemoveTrackWanted = [this] (int row) { model.removeTrack (row); };
+    lane.onStatus = [this] (const juce::String& text) { setStatus (text); };
+}
+
+void PindrelEditor::wireVelocityLane()
+{
+    auto& lane = velocityLane;
+    lane.onChange = [this] (int row) {
+        onRowEdited (row);
+        stepGrid.repaint();
+    };
+    lane.onStepsEdited = [this] (int row, const RowSteps& steps) { model.setRowSteps (row, steps); };
+    lane.onAudition = [this] (int row, float level, int pitch) { model.audition (row, pitch, level); };
+    lane.onKeyChosen = [this] (int key) { model.setGrooveKey (key); };
+    lane.onSetManualRoot = [this] (int row, int pitchClass) {
+        model.setManualRootNote (row, pitchClass);
+        refreshVelocityLane();
+    };
+    lane.onTuneToKey = [this] (int row, float tune) { return tuneRowToKey (row, tune); };
+    lane.onTuneChanged = [this] (int row) {
+        setStatus (model.rowName (row) + " tuned to " + noteName (model.grooveKey()) + ".");
+        if (row == selectedRow)
+            updateRowControls();
+        refreshVelocityLane();
+    };
 }

@@ -96,6 +96,7 @@ void PindrelEditor::resized()
         laneRows[r]->setBounds (l.laneRows[r]);
     velocityLane.panelWidth = l.velocityLanePanelWidth;
     velocityLane.setBounds (l.velocityLane);
+    refreshVelocityLane();
 
     addDrumTrackButton.setBounds (l.addDrumTrackButton);
     undoButton.setBounds (l.undoButton);

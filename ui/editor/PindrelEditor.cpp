@@ -146,6 +146,10 @@ void PindrelEditor::refreshLaneRow (int row)
     view.focused = model.isRowFocused (row);
     view.silent = model.isRowSilent (row);
     view.division = model.rowDivision (row);
+    view.pitched = model.isNoteRow (row);
+    view.bars = model.bars();
+    view.steps = model.pattern().steps[(size_t) row];
+    view.canAddTrack = model.canAddTrack();
     laneRows[(size_t) row]->setView (view);
 }
 
@@ -185,11 +189,13 @@ void PindrelEditor::refresh()
     redoButton.setEnabled (model.canRedo());
     updateRowControls();
     velocityLane.repaint();
+    followSelectedRow();
 }
 
 void PindrelEditor::timerCallback()
 {
     stepGrid.setPlayheadBeat (model.gridPlayhead());
+    refreshVelocityLane();
 
     const int beat = (int) std::floor (lcdPosition());
     if (beat != lastPlayheadBeat)

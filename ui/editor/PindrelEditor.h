@@ -69,6 +69,8 @@ public:
     void selectRow (int row);
     void updateRowControls();
     int getSelectedRow() const noexcept { return selectedRow; }
+    // The sample button's menu for the selected row (its items carry their actions).
+    juce::PopupMenu buildSampleMenu();
 
     // Refresh from the model
     void refresh();
@@ -137,6 +139,20 @@ private:
     void setStatus (const juce::String& text);
     void refreshLaneRow (int row);
 
+    // Lane rows, sound strip and velocity lane (EditorRows.cpp)
+    void wireLaneRowWishes (LaneRow& row);
+    void wireVelocityLane();
+    void watchStripKnobDrags();
+    bool isStripKnobDragged() const;
+    // Hands the lane the selected row's steps, the grid's columns, the key and root notes.
+    void refreshVelocityLane();
+    // After a model change: selects the row again when its kind changed (knob 3 binds
+    // "glide" or "hold"), then brings the lane up to date.
+    void followSelectedRow();
+    bool selectedRowKindChanged() const;
+    void useBuiltInSound (int row);
+    bool tuneRowToKey (int row, float tune);
+
     void timerCallback() override;
 
     EditorLayoutInputs layoutInputs() const;
@@ -192,6 +208,8 @@ private:
     SoundView soundView;
 
     int selectedRow = 0;
+    int selectedRowKind = 0;    // the kind the strip was bound for
+    int deferredSelection = -1; // a row selected during a strip knob drag, selected at its end
     juce::Rectangle<int> soundArea, macroArea, rowHeaderArea, gridArea, footerArea, presetArea, headerStrip;
 
     juce::Image backgroundImage;
@@ -206,7 +224,7 @@ private:
     std::array<std::unique_ptr<LaneRow>, 12> laneRows;
 
     StepGrid stepGrid;
-    VelocityLane velocityLane { stepGrid };
+    VelocityLane velocityLane;
     PerfBar perfBar;
     juce::uint64 lastLaneHash = 0, lastPerfBarHash = 0;
 
