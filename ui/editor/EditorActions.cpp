@@ -43,6 +43,13 @@ RowSteps emptyRow()
 }
 } // namespace
 
+// The button menus open inside the window, as its children: they scale with it, and need no
+// window of their own from the desktop (which some hosts' windows and a bare X server refuse).
+juce::PopupMenu::Options PindrelEditor::menuOptionsAt (juce::Component& target)
+{
+    return juce::PopupMenu::Options().withTargetComponent (&target).withParentComponent (this);
+}
+
 juce::String PindrelEditor::nothingChangedMessage (const juce::String& action) const
 {
     if (anyChangeableDrumRow (model, false))
@@ -78,7 +85,7 @@ juce::PopupMenu PindrelEditor::buildGenerateMenu()
 
 void PindrelEditor::onGenerateRightClick()
 {
-    buildGenerateMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&generateButton));
+    buildGenerateMenu().showMenuAsync (menuOptionsAt (generateButton));
 }
 
 // The processor's fill and vary answer true when none of their tries changed a hit.
@@ -227,7 +234,7 @@ juce::PopupMenu PindrelEditor::buildClearMenu()
 
 void PindrelEditor::onClearRightClick()
 {
-    buildClearMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&clearButton));
+    buildClearMenu().showMenuAsync (menuOptionsAt (clearButton));
 }
 
 // While other rows are in focus the row keeps its lock: focus locks every row it leaves out.

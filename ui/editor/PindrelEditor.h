@@ -166,6 +166,7 @@ private:
     void onClearRightClick();
     void clearSelectedRow();
     void onBarsPage (int firstBar);
+    juce::PopupMenu::Options menuOptionsAt (juce::Component& target);
     void onExportAll();
     static void grabFocusAsync (juce::Component::SafePointer<PindrelEditor> editor);
     int dropRowAt (juce::Point<int> gridPoint) const; // the grid row a drop at that grid point goes to

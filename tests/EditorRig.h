@@ -1,0 +1,130 @@
+#pragma once
+
+// A real editor on a real processor, as a host makes them, with the helpers the editor tests share.
+
+#include "engine/PindrelProcessor.h"
+#include "ui/editor/PindrelEditor.h"
+
+#include "tests/TestHelpers.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace testing_helpers
+{
+using Wrapper = juce::AudioProcessor::WrapperType;
+
+// A processor of the given form and its editor, made the way a host makes them.
+struct EditorRig
+{
+    explicit EditorRig (Wrapper form)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (form);
+        processor = std::make_unique<PindrelProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        editor.reset (dynamic_cast<PindrelEditor*> (processor->createEditorIfNeeded()));
+    }
+
+    ~EditorRig()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    juce::Component* find (const juce::String& id) const { return findIn (*editor, id); }
+
+    template <typename T>
+    T& get (const juce::String& id) const
+    {
+        auto* c = dynamic_cast<T*> (find (id));
+        if (c == nullptr)
+            throw std::runtime_error (("no " + id).toStdString());
+        return *c;
+    }
+
+    static juce::Component* findIn (juce::Component& parent, const juce::String& id)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == id)
+                return child;
+            if (auto* found = findIn (*child, id))
+                return found;
+        }
+        return nullptr;
+    }
+
+    juce::RangedAudioParameter& parameter (const juce::String& id) const
+    {
+        auto* p = processor->parameters.getParameter (id);
+        if (p == nullptr)
+            throw std::runtime_error (("no parameter " + id).toStdString());
+        return *p;
+    }
+
+    // Whether the slider follows the parameter: the parameter is moved to a
+    // value other than the slider's and back to its default afterwards.
+    bool follows (juce::Slider& slider, const juce::String& id) const
+    {
+        auto& p = parameter (id);
+        const float before = p.getValue();
+        const float target = before < 0.5f ? 0.8f : 0.2f;
+        p.setValueNotifyingHost (target);
+        const double expected = p.convertFrom0to1 (p.getValue());
+        const bool ok = std::abs (slider.getValue() - expected) < 1.0e-4 * (1.0 + std::abs (expected));
+        p.setValueNotifyingHost (before);
+        return ok;
+    }
+
+    juce::String status() const { return get<juce::Label> ("statusLabel").getText(); }
+
+    std::unique_ptr<PindrelProcessor> processor;
+    std::unique_ptr<PindrelEditor> editor;
+};
+
+// Counts the change gestures the host sees, per parameter index.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    std::map<int, int> begins, ends;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
+    int total() const
+    {
+        int n = 0;
+        for (auto& [i, c] : begins)
+            n += c;
+        for (auto& [i, c] : ends)
+            n += c;
+        return n;
+    }
+};
+
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt, int clicks,
+                                    juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now, downAt, now,
+                             clicks, at != downAt);
+}
+
+// A button's simulated click, run: the framework posts it, the pump delivers it.
+inline void click (juce::Button& button)
+{
+    button.triggerClick();
+    pumpMessages (20);
+}
+
+// A right press and release at the button's centre.
+inline void rightClick (juce::Component& c)
+{
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    c.mouseDown (mouseEvent (c, centre, centre, 1, right));
+    c.mouseUp (mouseEvent (c, centre, centre, 1, right));
+}
+} // namespace testing_helpers
