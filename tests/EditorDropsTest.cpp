@@ -72,20 +72,6 @@ void drop (EditorRig& rig, const juce::StringArray& paths, juce::Point<int> at)
     rig.editor->filesDropped (paths, at.x, at.y);
 }
 
-// "file://" + the path, every byte outside the unreserved set and '/' percent-encoded.
-juce::String fileUri (const juce::File& file)
-{
-    juce::String out ("file://");
-    for (const char* s = file.getFullPathName().toRawUTF8(); *s != 0; ++s)
-    {
-        const auto c = (unsigned char) *s;
-        if (juce::CharacterFunctions::isLetterOrDigit ((char) c) || juce::String ("/-._~").containsChar ((char) c))
-            out << (char) c;
-        else
-            out << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
-    }
-    return out;
-}
 } // namespace
 
 TEST (EditorDrops, OneFileOnARowLoadsThatRow)
@@ -180,8 +166,8 @@ TEST (EditorDrops, PathsDroppedAsText)
     EXPECT_EQ (rig.status(), "Clap = Snare Top");
 
     // A uri-list whose names hold "%20" and UTF-8, with a comment line, away from the grid.
-    const auto uriList = "# dragged from a file manager\r\n" + fileUri (kick) + "\r\n" + fileUri (snare) + "\r\n";
-    ASSERT_TRUE (fileUri (kick).contains ("%20") && fileUri (kick).contains ("%C3%A9"));
+    const auto uriList = "# dragged from a file manager\r\n" + testing_helpers::fileUri (kick.getFullPathName()) + "\r\n" + testing_helpers::fileUri (snare.getFullPathName()) + "\r\n";
+    ASSERT_TRUE (testing_helpers::fileUri (kick.getFullPathName()).contains ("%20") && testing_helpers::fileUri (kick.getFullPathName()).contains ("%C3%A9"));
     EXPECT_TRUE (rig.editor->isInterestedInTextDrag (uriList));
     rig.editor->textDropped (uriList, outside.x, outside.y);
     EXPECT_EQ (rig.status(), juce::String::fromUTF8 ("Loaded 2 sounds: Kick: Caf\xc3\xa9 Kick, Snare: Snare Top"));
