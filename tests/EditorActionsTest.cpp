@@ -260,11 +260,17 @@ TEST (EditorActions, ClearMenuClearsTheSelectedRowOrTheWholeGrid)
         EXPECT_EQ (rig.status(), "Grid cleared. Click a step to start, or UNDO to bring it back.");
     }
 
-    // The right-click shows the menu.
+    // The right-click shows the menu; closing the window with it open leaves nothing behind.
     EditorRig rig (Wrapper::wrapperType_VST3);
     rightClick (rig.get<RightClickButton> ("clearButton"));
     testing_helpers::pumpMessages (20);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    rightClick (rig.get<RightClickButton> ("clearButton"));
+    testing_helpers::pumpMessages (20);
+    rig.editor.reset();
+    testing_helpers::pumpMessages (50);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 //==============================================================================
