@@ -3,7 +3,7 @@
 #include "ui/look/PindrelLookAndFeel.h"
 #include "ui/widgets/BusPanel.h"
 
-#include "tests/TestHelpers.h"
+#include "tests/EditorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -49,25 +49,8 @@ struct OddTree : juce::AudioProcessor
     juce::AudioProcessorValueTreeState tree;
 };
 
-// Counts the change gestures the host sees, per parameter index.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<int, int> begins, ends;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-};
-
-juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt, int clicks,
-                             juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downAt, now, clicks, at != downAt);
-}
+using testing_helpers::GestureCounter;
+using testing_helpers::mouseEvent;
 } // namespace
 
 TEST (BusPanel, KnobsBoundToTheBusParametersReturnToOff)

@@ -1,5 +1,7 @@
 #include "ui/editor/DroppedText.h"
 
+#include "tests/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -19,21 +21,7 @@ struct DropFolder
 
     juce::String path (const char* name) const { return dir.getChildFile (juce::String::fromUTF8 (name)).getFullPathName(); }
 
-    // "file://" + the path with every byte outside the unreserved set and '/' percent-encoded.
-    juce::String uri (const char* name, const char* host = "") const
-    {
-        juce::String out = juce::String ("file://") + host;
-        const auto plain = path (name);
-        for (const char* s = plain.toRawUTF8(); *s != 0; ++s)
-        {
-            const auto c = (unsigned char) *s;
-            if (juce::CharacterFunctions::isLetterOrDigit ((char) c) || juce::String ("/-._~").containsChar ((char) c))
-                out << (char) c;
-            else
-                out << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
-        }
-        return out;
-    }
+    juce::String uri (const char* name, const char* host = "") const { return testing_helpers::fileUri (path (name), host); }
 
     juce::File dir;
 };

@@ -19,4 +19,20 @@ inline void pumpMessages (int milliseconds = 50)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
+
+// "file://" + host + the path, every byte outside the unreserved set and '/' percent-encoded, as
+// a file manager writes a text/uri-list.
+inline juce::String fileUri (const juce::String& path, const char* host = "")
+{
+    juce::String out = juce::String ("file://") + host;
+    for (const char* s = path.toRawUTF8(); *s != 0; ++s)
+    {
+        const auto c = (unsigned char) *s;
+        if (juce::CharacterFunctions::isLetterOrDigit ((char) c) || juce::String ("/-._~").containsChar ((char) c))
+            out << (char) c;
+        else
+            out << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
+    }
+    return out;
+}
 } // namespace testing_helpers

@@ -2,6 +2,8 @@
 
 #include "ui/editor/PindrelEditor.h"
 
+#include "engine/ParameterIds.h"
+#include "ui/editor/OpenExternal.h"
 #include "ui/widgets/BusPanel.h"
 
 void PindrelEditor::onStyleStep (int delta)
@@ -18,30 +20,244 @@ void PindrelEditor::onLengthButton (int index)
     lengthSelector.setSelectedItemIndex (index, juce::sendNotificationSync);
 }
 
-void PindrelEditor::onGenerate()
+namespace
 {
-    model.generate();
+using SafeEditor = juce::Component::SafePointer<PindrelEditor>;
+
+// Whether some drum row 0-7 is in use and not locked (and, when asked, not held).
+bool anyChangeableDrumRow (const EditorModel& model, bool notHeld)
+{
+    for (int r = 0; r < pn::numDrumRows; ++r)
+        if (model.isRowInUse (r) && ! model.isRowLocked (r) && ! (notHeld && model.isRowHeld (r)))
+            return true;
+    return false;
 }
 
-void PindrelEditor::onGenerateRightClick() {}
+const Step emptyStep {};
 
+RowSteps emptyRow()
+{
+    RowSteps steps;
+    steps.fill (emptyStep);
+    return steps;
+}
+} // namespace
+
+// The button menus open inside the window, as its children: they scale with it, and need no
+// window of their own from the desktop (which some hosts' windows and a bare X server refuse).
+juce::PopupMenu::Options PindrelEditor::menuOptionsAt (juce::Component& target)
+{
+    return juce::PopupMenu::Options().withTargetComponent (&target).withParentComponent (this);
+}
+
+juce::String PindrelEditor::nothingChangedMessage (const juce::String& action) const
+{
+    if (anyChangeableDrumRow (model, false))
+        return "Press GENERATE first to make a groove, or click steps to draw your own. Then " + action
+               + " can change it.";
+    return "Every row is locked, so " + action
+           + " can't change them. Click the lock at the left of a row, or right-click GENERATE to unlock all.";
+}
+
+void PindrelEditor::onGenerate()
+{
+    if (anyChangeableDrumRow (model, false))
+        model.generate(); // the model's notice refreshes the window
+    else
+        setStatus (nothingChangedMessage ("Generate"));
+}
+
+juce::PopupMenu PindrelEditor::buildGenerateMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.addItem ("Unlock All Rows", [safe = SafeEditor (this)] {
+        if (safe == nullptr)
+            return;
+        for (int r = 0; r < pn::numRows; ++r)
+            safe->model.setRowLocked (r, false); // clears the held flag too
+        safe->model.notifyModelChanged (pn::rowsChanged);
+        safe->refresh();
+        safe->setStatus ("All rows unlocked: Generate, Fill and Vary can change them again.");
+    });
+    return menu;
+}
+
+void PindrelEditor::onGenerateRightClick()
+{
+    buildGenerateMenu().showMenuAsync (menuOptionsAt (generateButton));
+}
+
+// The processor's fill and vary answer true when none of their tries changed a hit.
 void PindrelEditor::onFill()
 {
     fillLitUntil = juce::Time::getMillisecondCounter() + 180;
-    if (model.fill())
+    if (anyChangeableDrumRow (model, true) && ! model.fill())
         setStatus ("Fill on the last bar. Click FILL again for a different one, or right-click to remove it.");
+    else
+        setStatus (nothingChangedMessage ("Fill"));
 }
 
-void PindrelEditor::onFillRightClick() {}
+void PindrelEditor::onFillRightClick()
+{
+    if (model.fillSeed() == 0)
+        return;
+    model.setFillSeed (0);
+    model.applyFillAndVarySeeds();
+    setStatus ("Fill removed.");
+}
 
 void PindrelEditor::onVary()
 {
     varyLitUntil = juce::Time::getMillisecondCounter() + 180;
-    if (model.vary())
+    if (anyChangeableDrumRow (model, true) && ! model.vary())
         setStatus ("Varied. Click VARY again for another, or right-click to go back.");
+    else
+        setStatus (nothingChangedMessage ("Vary"));
 }
 
-void PindrelEditor::onVaryRightClick() {}
+void PindrelEditor::onVaryRightClick()
+{
+    if (model.varySeed() == 0)
+        return;
+    model.setVarySeed (0);
+    model.applyFillAndVarySeeds();
+    setStatus ("Back to the plain groove.");
+}
+
+//==============================================================================
+void PindrelEditor::onGrooveBack()
+{
+    model.stepHistory (-1);
+}
+
+void PindrelEditor::onGrooveForward()
+{
+    model.stepHistory (1);
+}
+
+void PindrelEditor::onHeart()
+{
+    heartCurrentGroove();
+}
+
+// A full hearted folder is named as the processor names it: the presets folder itself is fine then.
+void PindrelEditor::heartCurrentGroove()
+{
+    const bool hadName = model.historyEntryHasName();
+    bool allNamesTaken = false;
+    juce::String reason;
+    const auto name = model.keepAsPreset (allNamesTaken, reason);
+    if (name.isNotEmpty())
+    {
+        refresh();
+        setStatus ((hadName ? "Already kept in My Presets as " : "Kept in My Presets as ") + name + ".");
+    }
+    else if (allNamesTaken)
+    {
+        setStatus (reason + ".");
+    }
+    else
+    {
+        setStatus ("Couldn't save to My Presets. Check the presets folder can be written to.");
+    }
+}
+
+//==============================================================================
+// DOUBLE repeats the first bars behind themselves and holds every unlocked row, so the
+// regeneration the new bar count sets off keeps them as doubled.
+void PindrelEditor::onDouble()
+{
+    const int bars = snapBars (model.bars());
+    if (bars >= 4)
+    {
+        setStatus ("Already at 4 bars, the longest Pindrel goes.");
+        return;
+    }
+
+    const auto& pattern = model.pattern();
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        const int length = juce::jmin (stepsPerBar (pattern, r) * bars, pn::maxSteps / 2);
+        RowSteps steps = pattern.steps[(size_t) r];
+        for (int j = 0; j < length; ++j)
+            steps[(size_t) (j + length)] = steps[(size_t) j];
+        model.setRowSteps (r, steps);
+        model.setRowHeld (r, ! model.isRowLocked (r));
+    }
+
+    const int doubled = bars * 2;
+    model.setPatternBars (doubled);
+    if (auto* p = model.findParameter (pn::ids::bars))
+    {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (doubled == 2 ? 1.0f : 2.0f));
+        p->endChangeGesture();
+    }
+
+    model.rebuildPlayback();
+    model.notifyModelChanged (pn::patternChanged | pn::rowsChanged);
+    refresh();
+    setStatus ("Doubled to " + juce::String (doubled) + " bars. Edit the new bars, or UNDO.");
+}
+
+void PindrelEditor::onClear()
+{
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        model.setRowSteps (r, emptyRow());
+        model.setRowLocked (r, false);
+        model.setRowHeld (r, true);
+    }
+    model.setFillSeed (0);
+    model.setVarySeed (0);
+    model.rebuildPlayback();
+    model.notifyModelChanged (pn::patternChanged | pn::rowsChanged);
+    refresh();
+    setStatus ("Grid cleared. Click a step to start, or UNDO to bring it back.");
+}
+
+juce::PopupMenu PindrelEditor::buildClearMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.addItem ("Selected Row (" + model.rowName (selectedRow) + ")", [safe = SafeEditor (this)] {
+        if (safe != nullptr)
+            safe->clearSelectedRow();
+    });
+    menu.addItem ("Whole Grid", [safe = SafeEditor (this)] {
+        if (safe != nullptr)
+            safe->onClear();
+    });
+    return menu;
+}
+
+void PindrelEditor::onClearRightClick()
+{
+    buildClearMenu().showMenuAsync (menuOptionsAt (clearButton));
+}
+
+// While other rows are in focus the row keeps its lock: focus locks every row it leaves out.
+void PindrelEditor::clearSelectedRow()
+{
+    const int r = selectedRow;
+    model.setRowSteps (r, emptyRow());
+    const bool keepLock = model.isAnyRowFocused() && ! model.isRowFocused (r);
+    if (! keepLock)
+        model.setRowLocked (r, false);
+    model.setRowHeld (r, true);
+    model.rebuildPlayback();
+    model.notifyModelChanged (pn::patternChanged | pn::rowsChanged);
+    refresh();
+    setStatus (model.rowName (r) + " cleared. Generate fills it again, or UNDO brings it back.");
+}
+
+void PindrelEditor::onBarsPage (int firstBar)
+{
+    stepGrid.firstVisibleBar = firstBar;
+    stepGrid.repaint();
+    velocityLane.repaint();
+}
 
 void PindrelEditor::onPlay()
 {
@@ -115,4 +331,33 @@ void PindrelEditor::onBus()
 void PindrelEditor::onHoverText (const juce::String& text)
 {
     setStatus (text);
+}
+
+//==============================================================================
+void PindrelEditor::onExportAll()
+{
+    fileChooser = std::make_unique<juce::FileChooser> (
+        "Choose where to export", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), juce::String());
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [safe = SafeEditor (this)] (const juce::FileChooser& chooser) {
+                                  if (safe != nullptr)
+                                      safe->onExportFolderChosen (chooser.getResult());
+                              });
+}
+
+// The folder is opened, not selected in its parent: the Linux file managers' handler takes a
+// folder, and the framework's reveal runs the path through a shell.
+void PindrelEditor::onExportFolderChosen (const juce::File& folder)
+{
+    if (folder == juce::File() || ! folder.isDirectory())
+        return;
+
+    const auto written = model.exportAll (folder, isBakeSwingOn());
+    if (written == juce::File())
+    {
+        setStatus ("Couldn't export to " + folder.getFullPathName() + ". Check that it can be written to and has room.");
+        return;
+    }
+    setStatus ("Exported to " + written.getFullPathName());
+    pn::openExternal (written.getFullPathName());
 }

@@ -168,17 +168,18 @@ void PindrelEditor::buildHeader()
     setProperty (grooveBackButton, LookProperty::icon, "left");
     grooveBackButton.setColour (juce::TextButton::textColourOffId, Palette::ledLime);
     grooveBackButton.setTooltip ("Back to the groove generated before this one. Keyboard Shortcut: (,)");
-    grooveBackButton.onClick = [this] { model.stepHistory (-1); };
+    grooveBackButton.onClick = [this] { onGrooveBack(); };
 
     setProperty (grooveForwardButton, LookProperty::icon, "right");
     grooveForwardButton.setColour (juce::TextButton::textColourOffId, Palette::ledLime);
     grooveForwardButton.setTooltip ("Forward again through the grooves generated. Keyboard Shortcut: (.)");
-    grooveForwardButton.onClick = [this] { model.stepHistory (1); };
+    grooveForwardButton.onClick = [this] { onGrooveForward(); };
 
     setProperty (heartButton, LookProperty::icon, "heart");
     heartButton.setColour (juce::TextButton::textColourOffId, Palette::hot);
     heartButton.setTooltip ("Heart: Click the 'Heart' to save this groove to 'My Presets', including its kit and sounds. "
                             "Keyboard Shortcut: (H)");
+    heartButton.onClick = [this] { onHeart(); };
 
     generateButton.setButtonText ("GENERATE");
     generateButton.setColour (juce::TextButton::buttonColourId, Palette::lime);
@@ -471,11 +472,7 @@ void PindrelEditor::buildGridSection()
         b.setRadioGroupId (7);
         setToggleLook (b);
         setProperty (b, LookProperty::fontSize, 10);
-        b.onClick = [this, i] {
-            stepGrid.firstVisibleBar = i * 2;
-            stepGrid.repaint();
-            velocityLane.repaint();
-        };
+        b.onClick = [this, i] { onBarsPage (i * 2); };
         b.setComponentID (indexedId ("barsPageButtons", i));
         addChildComponent (b);
     }
@@ -501,11 +498,14 @@ void PindrelEditor::buildGridSection()
     clearButton.setTooltip ("Removes all notes from the grid so you can build a groove from scratch. Moving the knobs won't "
                             "refill it. Lock the rows you draw, then press Generate to fill the rest. Right-click to clear "
                             "just the selected row. Undo brings back the previous groove.");
+    clearButton.onClick = [this] { onClear(); };
+    clearButton.onRightClick = [this] { onClearRightClick(); };
 
     doubleButton.setButtonText ("DOUBLE");
     setProperty (doubleButton, LookProperty::lead, "double");
     doubleButton.setTooltip ("Duplicates the entire groove, doubling its length (1 bar becomes 2, 2 bars become 4). Edit the "
                              "new bars to create variations. Right-click a row name to copy bars within that row only.");
+    doubleButton.onClick = [this] { onDouble(); };
 
     for (auto* b : std::initializer_list<juce::Button*> { &undoButton, &redoButton, &clearButton, &doubleButton })
         setProperty (*b, LookProperty::fontSize, 11);
@@ -596,6 +596,7 @@ void PindrelEditor::buildBottomRows()
     setProperty (exportAllButton, LookProperty::fontSize, 11.5);
     exportAllButton.setTooltip ("Exports everything into one folder: the full audio loop, individual audio stems, the MIDI "
                                 "clip and separate MIDI files for each drum row.");
+    exportAllButton.onClick = [this] { onExportAll(); };
 
     statusLabel.setColour (juce::Label::textColourId, Palette::textDim);
     statusLabel.setFont (condensedFont (11.0f));

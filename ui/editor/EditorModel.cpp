@@ -542,3 +542,92 @@ bool EditorModel::setRowTune (int row, float semitones)
     p->endChangeGesture();
     return true;
 }
+
+//==============================================================================
+// Actions, keys and drops
+bool EditorModel::isRowHeld (int row) const noexcept
+{
+    return validRow (row) && processor.rowHeld[index (row)];
+}
+
+void EditorModel::setRowHeld (int row, bool held) noexcept
+{
+    if (validRow (row))
+        processor.rowHeld[index (row)] = held;
+}
+
+bool EditorModel::isAnyRowFocused() const
+{
+    return processor.isAnyRowFocused();
+}
+
+void EditorModel::setPatternBars (int bars) noexcept
+{
+    processor.pattern.bars = snapBars (bars);
+}
+
+uint32_t EditorModel::fillSeed() const noexcept
+{
+    return processor.fillSeed;
+}
+uint32_t EditorModel::varySeed() const noexcept
+{
+    return processor.varySeed;
+}
+void EditorModel::setFillSeed (uint32_t seed) noexcept
+{
+    processor.fillSeed = seed;
+}
+void EditorModel::setVarySeed (uint32_t seed) noexcept
+{
+    processor.varySeed = seed;
+}
+void EditorModel::applyFillAndVarySeeds()
+{
+    processor.applyFillAndVarySeeds();
+}
+
+bool EditorModel::historyEntryHasName() const
+{
+    return processor.getHistoryName().isNotEmpty();
+}
+
+juce::String EditorModel::keepAsPreset (bool& allNamesTaken, juce::String& reason)
+{
+    reason.clear();
+    const auto name = processor.keepAsPreset (&reason);
+    // The processor refuses with this text only when every numbered hearted name exists; its
+    // other failures are the preset file's.
+    allNamesTaken = name.isEmpty() && reason.startsWith ("Every hearted name");
+    return name;
+}
+
+juce::File EditorModel::exportAll (const juce::File& parent, bool withFeel)
+{
+    return processor.exportAll (parent, withFeel);
+}
+
+
+void EditorModel::duplicateRange (const std::vector<int>& rows, double fromBeat, double toBeat, double offsetBeats)
+{
+    juce::Array<int> list;
+    for (int r : rows)
+        list.add (r);
+    processor.duplicateRange (list, fromBeat, toBeat, offsetBeats);
+}
+
+void EditorModel::queueSlot (int slot)
+{
+    processor.queueSlot (slot);
+}
+
+bool EditorModel::isHostPlaying() const noexcept
+{
+    return processor.hostPlaying.load();
+}
+
+EditorModel::KitLoad EditorModel::loadKitFromFiles (const juce::StringArray& paths)
+{
+    auto result = processor.loadKitFromFiles (paths);
+    return { std::move (result.loaded), std::move (result.unrecognised) };
+}

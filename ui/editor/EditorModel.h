@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <vector>
 
 class PindrelProcessor;
 
@@ -149,6 +150,32 @@ public:
     float playedRootNote (int row);
     // Sets the row's "tune" parameter, snapped, in one change gesture; false without one.
     bool setRowTune (int row, float semitones);
+
+    // Actions, keys and drops
+    bool isRowHeld (int row) const noexcept;
+    void setRowHeld (int row, bool held) noexcept; // a plain field write: notify afterwards
+    bool isAnyRowFocused() const;
+    // The live pattern's bar count alone (1, 2 or 4); the "bars" parameter is the caller's.
+    void setPatternBars (int bars) noexcept;
+    uint32_t fillSeed() const noexcept;
+    uint32_t varySeed() const noexcept;
+    void setFillSeed (uint32_t seed) noexcept;
+    void setVarySeed (uint32_t seed) noexcept;
+    void applyFillAndVarySeeds();
+    bool historyEntryHasName() const; // the current groove-history entry is kept under a name
+    // The kept name, empty on failure; then allNamesTaken tells whether every hearted name was
+    // taken (reason holds the processor's text for that) rather than the file failing to write.
+    juce::String keepAsPreset (bool& allNamesTaken, juce::String& reason);
+    juce::File exportAll (const juce::File& parent, bool withFeel); // the folder written, none on failure
+    void duplicateRange (const std::vector<int>& rows, double fromBeat, double toBeat, double offsetBeats);
+    void queueSlot (int slot);
+    bool isHostPlaying() const noexcept;
+    struct KitLoad
+    {
+        juce::StringArray loaded;       // "Row: sample" per filled row
+        juce::StringArray unrecognised; // file names that matched no row
+    };
+    KitLoad loadKitFromFiles (const juce::StringArray& paths);
 
 private:
     PindrelProcessor& processor;

@@ -169,25 +169,6 @@ juce::PopupMenu PindrelEditor::buildSampleMenu()
     return menu;
 }
 
-void PindrelEditor::chooseRowSample()
-{
-    const int row = selectedRow;
-    fileChooser = std::make_unique<juce::FileChooser> ("Load a " + model.rowName (row) + " sample", juce::File(),
-                                                       model.audioFileWildcard());
-    fileChooser->launchAsync (
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [safe = juce::Component::SafePointer<PindrelEditor> (this), row] (const juce::FileChooser& chooser) {
-            const auto file = chooser.getResult();
-            if (safe == nullptr || file == juce::File() || file.isDirectory())
-                return;
-            if (safe->model.loadRowSample (row, file))
-            {
-                safe->model.audition (row, 0, 0.85f);
-                safe->refresh();
-            }
-        });
-}
-
 void PindrelEditor::onSoundPage()
 {
     if (envButton.getToggleState())

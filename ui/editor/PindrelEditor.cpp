@@ -87,7 +87,7 @@ void PindrelEditor::paint (juce::Graphics& g)
 
 void PindrelEditor::paintOverChildren (juce::Graphics& g)
 {
-    if (fileDragActive)
+    if (fileDragActive && stepGrid.fileDragRow < 0)
         drawDropHint (g, getWidth(), getHeight());
 }
 

@@ -53,9 +53,9 @@ public:
     void setScaleFactor (float newScale) override;
 
     bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
-    void filesDropped (const juce::StringArray&, int, int) override {}
-    bool isInterestedInTextDrag (const juce::String&) override { return false; }
-    void textDropped (const juce::String&, int, int) override {}
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
 
     //==============================================================================
     // Scale and standalone window
@@ -78,6 +78,26 @@ public:
 
     void setTooltipsEnabled (bool enabled);
     bool isBakeSwingOn() const { return bakeSwingToggle.getToggleState(); }
+
+    //==============================================================================
+    // Keys, focus and drops (EditorKeys.cpp, EditorDrops.cpp)
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override { fileDragMove (files, x, y); }
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    // The common drop handler: one file on a grid row loads that row, anything else sorts a kit.
+    void handleDroppedFiles (const juce::StringArray& paths, int x, int y);
+    // The answer of chooseRowSample's chooser: row fixed at launch, the file chosen.
+    void onRowSampleChosen (int row, const juce::File& file);
+
+    // Actions (EditorActions.cpp)
+    void heartCurrentGroove();
+    juce::String nothingChangedMessage (const juce::String& action) const;
+    juce::PopupMenu buildGenerateMenu();
+    juce::PopupMenu buildClearMenu();
+    // The answer of EXPORT ALL's folder chooser.
+    void onExportFolderChosen (const juce::File& folder);
 
     EditorModel& getModel() noexcept { return model; }
     const EditorLayout& getLayout() const noexcept { return layout; }
@@ -152,6 +172,26 @@ private:
     bool selectedRowKindChanged() const;
     void useBuiltInSound (int row);
     bool tuneRowToKey (int row, float tune);
+
+    // Actions, keys and drops (EditorActions.cpp, EditorKeys.cpp, EditorDrops.cpp)
+    void onGrooveBack();
+    void onGrooveForward();
+    void onHeart();
+    void onDouble();
+    void onClear();
+    void onClearRightClick();
+    void clearSelectedRow();
+    void onBarsPage (int firstBar);
+    juce::PopupMenu::Options menuOptionsAt (juce::Component& target);
+    void onExportAll();
+    static void grabFocusAsync (juce::Component::SafePointer<PindrelEditor> editor);
+    int dropRowAt (juce::Point<int> gridPoint) const; // the grid row a drop at that grid point goes to
+    void toggleSelectedRowInFocus();
+    void focusOnlySelectedRow();
+    void duplicateSelectionForward();
+    void clearSelectedSpan();
+    void selectSlotFromKey (int slot);
+    bool selectNeighbourRow (int delta);
 
     void timerCallback() override;
 

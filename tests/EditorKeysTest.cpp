@@ -1,0 +1,298 @@
+// The keyboard shortcuts through the editor's keyPressed, and the key edits of the grid's selection.
+
+#include "engine/ParameterIds.h"
+
+#include "tests/EditorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using testing_helpers::EditorRig;
+using Wrapper = juce::AudioProcessor::WrapperType;
+using juce::KeyPress;
+using juce::ModifierKeys;
+
+// Counts the clicks of the buttons keys may click, still running each button's own handler.
+struct ClickCounter
+{
+    explicit ClickCounter (EditorRig& rig)
+    {
+        for (auto* id : { "undoButton", "redoButton", "doubleButton", "playButton", "grooveBackButton",
+                          "grooveForwardButton", "fillButton", "generateButton", "varyButton" })
+        {
+            auto& button = rig.get<juce::Button> (id);
+            auto original = button.onClick;
+            button.onClick = [this, id, original] {
+                ++clicks[id];
+                if (original)
+                    original();
+            };
+        }
+    }
+
+    juce::String clicked() const
+    {
+        juce::StringArray ids;
+        for (auto& [id, n] : clicks)
+            for (int i = 0; i < n; ++i)
+                ids.add (id);
+        return ids.joinIntoString (" ");
+    }
+
+    std::map<juce::String, int> clicks;
+};
+
+// A key as X11 hands it over: with Ctrl the text is the control character.
+KeyPress key (int code, int mods = 0, juce::juce_wchar text = 0)
+{
+    if (text == 0 && (mods & ModifierKeys::ctrlModifier) == 0 && code >= 32 && code < 127)
+        text = (juce::juce_wchar) code;
+    if ((mods & ModifierKeys::ctrlModifier) != 0 && code >= 'a' && code <= 'z')
+        text = (juce::juce_wchar) (code - 'a' + 1);
+    return KeyPress (code, ModifierKeys (mods), text);
+}
+
+constexpr int ctrl = ModifierKeys::ctrlModifier;
+constexpr int shift = ModifierKeys::shiftModifier;
+
+// A selection over the given shown rows (display indexes) from s to e beats.
+void select (StepGrid& grid, int top, int bottom, double s, double e)
+{
+    grid.selectionTop = top;
+    grid.selectionBottom = bottom;
+    grid.selectionStartBeat = s;
+    grid.selectionEndBeat = e;
+}
+} // namespace
+
+TEST (EditorKeys, TheKeyTable)
+{
+    struct Case
+    {
+        const char* name;
+        KeyPress press;
+        bool consumed;
+        const char* clicked; // buttons clicked, in name order
+    };
+    const Case cases[] = {
+        { "Ctrl+Z", key ('z', ctrl), true, "undoButton" },
+        { "Ctrl+Shift+Z", key ('Z', ctrl | shift), true, "redoButton" },
+        { "Ctrl+Y", key ('y', ctrl), true, "redoButton" },
+        { "Ctrl+Shift+Y", key ('Y', ctrl | shift), true, "redoButton" },
+        { "Ctrl+F", key ('f', ctrl), false, "" },
+        { "Ctrl+D", key ('d', ctrl), true, "doubleButton" },
+        { "Ctrl+Q", key ('q', ctrl), false, "" },
+        { "Ctrl+G", key ('g', ctrl), false, "" },
+        { "Backspace", key (KeyPress::backspaceKey), false, "" },
+        { "Delete", key (KeyPress::deleteKey), false, "" },
+        { "Escape", key (KeyPress::escapeKey), false, "" },
+        { "comma", key (','), true, "grooveBackButton" },
+        { "<", key (',', shift, '<'), true, "grooveBackButton" },
+        { "full stop", key ('.'), true, "grooveForwardButton" },
+        { ">", key ('.', shift, '>'), true, "grooveForwardButton" },
+        { "f", key ('f'), true, "fillButton" },
+        { "G", key ('g', shift, 'G'), true, "generateButton" },
+        { "g", key ('g'), true, "generateButton" },
+        { "v", key ('v'), true, "varyButton" },
+        { "x", key ('x'), false, "" },
+        { "9", key ('9'), false, "" },
+        { "Space in a host", key (KeyPress::spaceKey), false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig (Wrapper::wrapperType_VST3);
+        rig.get<juce::Button> ("undoButton").setEnabled (true);
+        rig.get<juce::Button> ("redoButton").setEnabled (true);
+        ClickCounter counter (rig);
+        EXPECT_EQ (rig.editor->keyPressed (c.press), c.consumed);
+        testing_helpers::pumpMessages (20);
+        EXPECT_EQ (counter.clicked(), c.clicked);
+    }
+}
+
+TEST (EditorKeys, KeysWithDirectEffects)
+{
+    // Space plays in the standalone form and where the form is unknown.
+    for (auto form : { Wrapper::wrapperType_Standalone, Wrapper::wrapperType_Undefined })
+    {
+        EditorRig rig (form);
+        EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::spaceKey)));
+        testing_helpers::pumpMessages (20);
+        EXPECT_TRUE (rig.processor->previewPlaying.load());
+    }
+
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    auto& p = *rig.processor;
+    auto& grid = rig.get<StepGrid> ("stepGrid");
+
+    // Left and Right rotate the selected row by one step.
+    rig.editor->selectRow (1);
+    const auto before = p.pattern.steps[1];
+    const int length = p.pattern.getRowLength (1);
+    EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::rightKey)));
+    for (int j = 0; j < length; ++j)
+        ASSERT_EQ (p.pattern.steps[1][(size_t) ((j + 1) % length)], before[(size_t) j]) << j;
+    EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::leftKey)));
+    EXPECT_EQ (p.pattern.steps[1], before);
+
+    // Up and Down walk the shown rows; past the first one Up is not consumed.
+    EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::upKey)));
+    EXPECT_EQ (rig.editor->getSelectedRow(), 0);
+    EXPECT_FALSE (rig.editor->keyPressed (key (KeyPress::upKey)));
+    EXPECT_EQ (rig.editor->getSelectedRow(), 0);
+    grid.displayRows = { 0, 2, 5 };
+    EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::downKey)));
+    EXPECT_EQ (rig.editor->getSelectedRow(), 2);
+    rig.editor->rebuildActiveRows();
+
+    // Escape drops a selection.
+    select (grid, 0, 1, 0.0, 1.0);
+    EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::escapeKey)));
+    EXPECT_EQ (grid.selectionTop, -1);
+
+    // H hearts the groove directly.
+    EXPECT_TRUE (rig.editor->keyPressed (key ('h')));
+    EXPECT_TRUE (rig.status().startsWith ("Kept in My Presets as ")) << rig.status();
+
+    // Digits pick slots; in song mode they say how.
+    EXPECT_TRUE (rig.editor->keyPressed (key ('3')));
+    EXPECT_EQ (p.modelSlot, 2);
+    EXPECT_EQ (rig.status(), "Slot C.");
+    p.hostPlaying.store (true);
+    p.playing.store (true);
+    EXPECT_TRUE (rig.editor->keyPressed (key ('8')));
+    EXPECT_EQ (p.pendingSlot.load(), 7);
+    EXPECT_EQ (rig.status(), "Slot H plays from the next bar.");
+    p.setSongMode (true);
+    EXPECT_TRUE (rig.editor->keyPressed (key ('1')));
+    EXPECT_EQ (rig.status(), "Switch to PATTERNS to change slots with 1-8.");
+}
+
+TEST (EditorKeys, FocusKeys)
+{
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    auto& p = *rig.processor;
+
+    // Shift+F focuses the selected row alone and ends the focus again.
+    rig.editor->selectRow (1);
+    EXPECT_TRUE (rig.editor->keyPressed (key ('f', shift, 'F')));
+    EXPECT_TRUE (p.rowFocused[1]);
+    EXPECT_EQ (rig.status(), "Snare focused: only this row changes. Shift+F again ends Focus.");
+    EXPECT_TRUE (rig.editor->keyPressed (key ('f', shift, 'F')));
+    EXPECT_FALSE (p.isAnyRowFocused());
+    EXPECT_EQ (rig.status(), "Focus off: your own locks are back.");
+
+    // Ctrl+Shift+F adds and takes out rows.
+    EXPECT_TRUE (rig.editor->keyPressed (key ('F', ctrl | shift)));
+    EXPECT_EQ (rig.status(), "Snare added to the focus.");
+    rig.editor->selectRow (0);
+    EXPECT_TRUE (rig.editor->keyPressed (key ('F', ctrl | shift)));
+    EXPECT_EQ (rig.status(), "Kick added to the focus.");
+    EXPECT_TRUE (rig.editor->keyPressed (key ('F', ctrl | shift)));
+    EXPECT_EQ (rig.status(), "Kick taken out of the focus (locked until Focus ends).");
+    EXPECT_TRUE (p.rowLocked[0]);
+    rig.editor->selectRow (1);
+    EXPECT_TRUE (rig.editor->keyPressed (key ('F', ctrl | shift)));
+    EXPECT_EQ (rig.status(), "Focus off: your own locks are back.");
+
+    // A muted row cannot join.
+    p.rowMuted[2] = true;
+    rig.editor->selectRow (2);
+    for (const auto& press : { key ('F', ctrl | shift), key ('f', shift, 'F') })
+    {
+        EXPECT_TRUE (rig.editor->keyPressed (press));
+        EXPECT_EQ (rig.status(), "Unmute Clap to focus it.");
+        EXPECT_FALSE (p.isAnyRowFocused());
+    }
+}
+
+TEST (EditorKeys, SpanClearLeavesBassRowsAlone)
+{
+    for (int division = 0; division < 4; ++division)
+    {
+        SCOPED_TRACE (division);
+        EditorRig rig (Wrapper::wrapperType_VST3);
+        auto& p = *rig.processor;
+        auto& grid = rig.get<StepGrid> ("stepGrid");
+
+        // A full Snare row at the division and a bass track full of notes, both shown.
+        p.pattern.division[1] = (uint8_t) division;
+        p.pattern.inUse[8] = true;
+        p.pattern.kind[8] = 1;
+        for (int r : { 1, 8 })
+            for (auto& step : p.pattern.steps[(size_t) r])
+                step.velocity = 100;
+        rig.editor->rebuildActiveRows();
+        rig.editor->refresh();
+        ASSERT_EQ (grid.displayIndexOfRow (8), 8);
+        const auto bass = p.pattern.steps[8];
+
+        // Beats 1 to 2.6 of the Snare, the rows down to the bass track.
+        select (grid, 1, 8, 1.0, 2.6);
+        EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::deleteKey)));
+
+        const double perBeat = stepsPerBarForDivision (division) / 4.0;
+        const int first = (int) std::ceil (perBeat * 1.0 - 0.000001);
+        const int last = (int) std::ceil (perBeat * 2.6 - 0.000001);
+        for (int i = 0; i < pn::maxSteps; ++i)
+            ASSERT_EQ (p.pattern.steps[1][(size_t) i].velocity, i >= first && i < last ? 0 : 100) << i;
+        EXPECT_EQ (p.pattern.steps[8], bass);
+        EXPECT_EQ (p.pattern.steps[2], grid.getPattern().steps[2]);
+        EXPECT_EQ (grid.getPattern().steps[1], p.pattern.steps[1]);
+        EXPECT_EQ (grid.selectionTop, 1); // the selection stays
+
+        EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::backspaceKey)));
+    }
+}
+
+TEST (EditorKeys, CtrlDDuplicatesTheSelectionForward)
+{
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    auto& p = *rig.processor;
+    auto& grid = rig.get<StepGrid> ("stepGrid");
+    ASSERT_EQ (p.pattern.bars, 2);
+    for (auto& step : p.pattern.steps[0])
+        step = Step {};
+    p.pattern.steps[0][1].velocity = 110; // beat 0.25 of a 1/16 Kick
+    rig.editor->refresh();
+
+    // Beat 0 to 1 of the Kick goes to beat 1 to 2; the selection follows.
+    select (grid, 0, 0, 0.0, 1.0);
+    EXPECT_TRUE (rig.editor->keyPressed (key ('d', ctrl)));
+    EXPECT_EQ (p.pattern.steps[0][5].velocity, 110);
+    EXPECT_DOUBLE_EQ (grid.selectionStartBeat, 1.0);
+    EXPECT_DOUBLE_EQ (grid.selectionEndBeat, 2.0);
+
+    // A selection that ends at the last beat, and an empty one, change nothing and say why.
+    const auto before = p.pattern;
+    const std::tuple<double, double, const char*> refused[] = {
+        { 6.0, 8.0, "The selection already reaches the end of the pattern. Press DOUBLE for more bars." },
+        { 3.0, 3.0, "The selection is empty. Shift-drag across the steps first." },
+    };
+    for (auto [s, e, text] : refused)
+    {
+        select (grid, 0, 0, s, e);
+        EXPECT_TRUE (rig.editor->keyPressed (key ('d', ctrl)));
+        EXPECT_TRUE (p.pattern == before);
+        EXPECT_EQ (rig.status(), text);
+        EXPECT_DOUBLE_EQ (grid.selectionStartBeat, s);
+    }
+    testing_helpers::pumpMessages (20); // no DOUBLE click was posted
+    EXPECT_EQ (p.pattern.bars, 2);
+
+    // In four bars, a copy into bar 3 pages the grid there.
+    auto& bars = rig.parameter (pn::ids::bars);
+    p.timerCallback();
+    bars.setValueNotifyingHost (bars.convertTo0to1 (2.0f));
+    p.timerCallback();
+    ASSERT_EQ (p.pattern.bars, 4);
+    select (grid, 0, 0, 4.0, 8.0);
+    EXPECT_TRUE (rig.editor->keyPressed (key ('d', ctrl)));
+    EXPECT_EQ (grid.firstVisibleBar, 2);
+    EXPECT_DOUBLE_EQ (grid.selectionEndBeat, 12.0);
+}
