@@ -443,3 +443,68 @@ void EditorModel::setMidiTrigger (bool on) noexcept
 {
     processor.midiTrigger.store (on);
 }
+
+//==============================================================================
+int EditorModel::addTrack (int kind)
+{
+    return processor.addTrack (kind);
+}
+int EditorModel::duplicateRow (int row)
+{
+    return processor.duplicateRow (row);
+}
+double EditorModel::songLengthBeats() const
+{
+    return processor.getSongLengthBeats();
+}
+double EditorModel::currentBpm() const noexcept
+{
+    return processor.currentBpm.load();
+}
+bool EditorModel::hostTempoKnown() const noexcept
+{
+    return processor.hostTempoKnown.load();
+}
+int EditorModel::currentSlot() const noexcept
+{
+    return processor.currentSlot.load();
+}
+juce::String EditorModel::songChainText() const
+{
+    return songChainToText (processor.songChain);
+}
+bool EditorModel::hasPendingSnapshot() const noexcept
+{
+    return processor.undoPending.isNotEmpty();
+}
+juce::String EditorModel::presetName() const
+{
+    return processor.presetName;
+}
+juce::String EditorModel::currentPresetFile()
+{
+    return processor.currentPresetFile();
+}
+
+juce::String EditorModel::currentHistoryName() const
+{
+    const int i = processor.historyIndex;
+    return i >= 0 && i < (int) processor.history.size() ? processor.history[(size_t) i].name : juce::String();
+}
+
+float EditorModel::parameterValue (const juce::String& id) const
+{
+    return processor.getParameterValue (id);
+}
+int EditorModel::manualRootNote (int row) const
+{
+    return processor.manualRootNote (row);
+}
+bool EditorModel::isRootNoteBestGuess (int row)
+{
+    return processor.isRootNoteBestGuess (row);
+}
+float EditorModel::playedRootNote (int row)
+{
+    return processor.playedRootNote (row);
+}
