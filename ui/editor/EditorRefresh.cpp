@@ -5,6 +5,7 @@
 
 #include "engine/GrooveGenerator.h"
 #include "engine/ParameterIds.h"
+#include "ui/editor/Deadlines.h"
 #include "sounds/BuiltInFeels.h"
 #include "ui/look/FontBank.h"
 #include "ui/look/Palette.h"
@@ -16,22 +17,6 @@
 namespace
 {
 std::atomic<int> liveEditors { 0 };
-
-// Whether the millisecond counter is still before the deadline, across the counter's wrap.
-bool isBefore (juce::uint32 now, juce::uint32 deadline) noexcept
-{
-    return (juce::int32) (deadline - now) > 0;
-}
-
-// Before the deadline; a passed deadline is moved to the present, so that it can never read as
-// pending again when the counter wraps.
-bool stillBefore (juce::uint32 now, juce::uint32& deadline) noexcept
-{
-    if (isBefore (now, deadline))
-        return true;
-    deadline = now;
-    return false;
-}
 
 // One value into a 64-bit change detector (FNV-1a over whole values).
 juce::uint64 mix (juce::uint64 h, juce::uint64 v) noexcept
@@ -258,7 +243,7 @@ void PindrelEditor::setStatus (const juce::String& text)
 
 void PindrelEditor::showStatusLine (juce::uint32 now)
 {
-    const bool active = statusText.isNotEmpty() && stillBefore (now, statusExpiry);
+    const bool active = statusText.isNotEmpty() && pn::stillBefore (now, statusExpiry);
     if (! active)
         statusText.clear();
 
@@ -493,8 +478,8 @@ void PindrelEditor::timerCallback()
     updatePerfBar (now);
 
     // 15. FILL and VARY light while held and shortly after a click.
-    const bool fillLit = fillButton.isDown() || stillBefore (now, fillLitUntil);
-    const bool varyLit = varyButton.isDown() || stillBefore (now, varyLitUntil);
+    const bool fillLit = fillButton.isDown() || pn::stillBefore (now, fillLitUntil);
+    const bool varyLit = varyButton.isDown() || pn::stillBefore (now, varyLitUntil);
     if (fillButton.getToggleState() != fillLit)
         fillButton.setToggleState (fillLit, juce::dontSendNotification);
     if (varyButton.getToggleState() != varyLit)
