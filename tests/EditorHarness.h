@@ -84,7 +84,10 @@ struct EditorRig
     ~EditorRig()
     {
         if (editor != nullptr)
+        {
             editor->setCachedComponentImage (nullptr);
+            processor->editorBeingDeleted (editor.get()); // as the host's wrapper does
+        }
         editor.reset();
         processor.reset();
     }

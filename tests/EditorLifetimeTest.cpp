@@ -16,7 +16,7 @@ int windowsOnTheDesktop()
 // standalone program's, when there is a window manager to frame it; else shown off the desktop.
 struct OpenWindow
 {
-    OpenWindow (PindrelProcessor& processor, bool framed)
+    OpenWindow (PindrelProcessor& p, bool framed) : processor (p)
     {
         editor.reset (dynamic_cast<PindrelEditor*> (processor.createEditorIfNeeded()));
         if (editor == nullptr)
@@ -39,10 +39,13 @@ struct OpenWindow
     {
         if (window != nullptr)
             window->clearContentComponent();
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get()); // as the host's wrapper does
         editor.reset();
         window.reset();
     }
 
+    PindrelProcessor& processor;
     std::unique_ptr<PindrelEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
 };

@@ -20,6 +20,7 @@ struct BenchEditor
     }
     ~BenchEditor()
     {
+        processor->editorBeingDeleted (editor.get());
         editor.reset();
         processor.reset();
     }
