@@ -7,6 +7,7 @@
 #include "ui/editor/PindrelEditor.h"
 
 #include "tests/TestHelpers.h"
+#include "tests/X11Display.h"
 
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,7 @@ using Wrapper = juce::AudioProcessor::WrapperType;
 
 inline std::unique_ptr<PindrelProcessor> makeProcessor (Wrapper form)
 {
+    testing_helpers::ignoreXErrors();
     juce::AudioProcessor::setTypeOfNextNewPlugin (form);
     auto processor = std::make_unique<PindrelProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);

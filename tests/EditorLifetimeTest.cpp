@@ -1,5 +1,5 @@
 #include "tests/EditorHarness.h"
-#include "tests/WindowManager.h"
+#include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
 

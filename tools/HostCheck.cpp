@@ -8,7 +8,7 @@
 // check is skipped.
 
 #include "engine/ParameterLayout.h"
-#include "tests/WindowManager.h"
+#include "tests/X11Display.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -453,6 +453,7 @@ void checkEditor (juce::AudioPluginInstance& plugin)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    testing_helpers::ignoreXErrors(); // as a host does; the plug-in's own framework installs none
 
     juce::String bundle, writeTo;
     for (int i = 1; i < argc; ++i)
