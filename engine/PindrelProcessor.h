@@ -101,6 +101,7 @@ public:
     void postModelChangedAsync (uint32_t changeMask = pn::allChanged);
     void addModelListener (pn::ModelListener* listener);
     void removeModelListener (pn::ModelListener* listener);
+    int getNumModelListeners() const noexcept { return modelListeners.size(); }
 
     // Gathers the notices of one action (message thread), so listeners hear of it once it is whole.
     class ModelChangeBatch

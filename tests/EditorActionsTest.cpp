@@ -162,7 +162,8 @@ TEST (EditorActions, AFillOrVariationThatChangesNothingSaysSo)
 
     const auto nothing = pressGenerateFirst + "Fill can change it.";
     int unchanged = 0, changed = 0;
-    for (int i = 0; i < 40; ++i)
+    // Fill seeds are drawn at random: click until both outcomes were seen.
+    for (int i = 0; i < 400 && (i < 40 || unchanged == 0 || changed == 0); ++i)
     {
         const auto before = p.pattern;
         click (rig.get<RightClickButton> ("fillButton"));
@@ -449,9 +450,11 @@ TEST (EditorActions, SmallHandlers)
     // Groove history arrows.
     p.generate();
     p.generate();
+    rig.editor->refreshTickNow(); // the tick enables the arrows
     const int index = p.historyIndex;
     click (rig.get<juce::TextButton> ("grooveBackButton"));
     EXPECT_EQ (p.historyIndex, index - 1);
+    rig.editor->refreshTickNow();
     click (rig.get<juce::TextButton> ("grooveForwardButton"));
     EXPECT_EQ (p.historyIndex, index);
 

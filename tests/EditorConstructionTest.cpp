@@ -105,7 +105,7 @@ TEST (EditorConstruction, EveryControlExistsInEachForm)
         EXPECT_EQ (rig.get<juce::TextButton> ("lengthButtons[2]").getTooltip(), "Pattern length: 4 bars");
         EXPECT_EQ (rig.get<juce::TextButton> ("addDrumTrackButton").getButtonText(), "DRUM TRACK");
         EXPECT_EQ (rig.get<ExportTile> ("exportTiles[3]").getTitle(), "AUDIO LOOP");
-        EXPECT_TRUE (static_cast<bool> (rig.processor->onModelChanged));
+        EXPECT_EQ (rig.processor->getNumModelListeners(), 1);
     }
 }
 
@@ -366,7 +366,7 @@ TEST (EditorConstruction, ClosingWithTheBusCallOutOpen)
     rig.get<juce::ToggleButton> ("busButton").onClick();
     ASSERT_NE (rig.find ("busCallOut"), nullptr);
     rig.editor.reset();
-    EXPECT_FALSE (static_cast<bool> (rig.processor->onModelChanged));
+    EXPECT_EQ (rig.processor->getNumModelListeners(), 0);
     testing_helpers::pumpMessages (50); // the call-out's finished notice finds no editor
 }
 

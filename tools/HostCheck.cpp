@@ -3,18 +3,35 @@
 //
 //   pindrel_hostcheck --bundle <path/Pindrel.vst3> [--write <folder>]
 //
-// With --write it leaves the 8 bars it rendered as a WAV and a MIDI file in the folder.
+// With --write it leaves the 8 bars it rendered as a WAV and a MIDI file in the folder. Opening the
+// editor needs a window manager on the display (tools/with-window-manager.sh); without one that
+// check is skipped.
 
 #include "engine/ParameterLayout.h"
+#include "tests/X11Display.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
 
+namespace juce
+{
+// The framework's dispatch step (the Linux message loop); the editor check pumps with it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 int failures = 0;
+
+void pump (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
 
 void check (bool ok, const juce::String& what)
 {
@@ -385,11 +402,58 @@ void checkSilence (juce::AudioPluginInstance& plugin)
     check (peak == 0.0f, "silence (peak " + juce::String (peak) + ")");
     check (events == 0, "no MIDI (" + juce::String (events) + " events)");
 }
+// Opens the plug-in's editor ten times at each host scale, each time in a window on the desktop
+// as a host embeds it, and closes it again.
+void checkEditor (juce::AudioPluginInstance& plugin)
+{
+    std::cout << "Editor\n";
+    check (plugin.hasEditor(), "has an editor");
+    if (! testing_helpers::windowManagerRunning())
+    {
+        std::cout << "  skipped opening it: embedding needs a window manager on the display\n";
+        return;
+    }
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        int opened = 0, sized = 0;
+        juce::String sizes;
+        for (int i = 0; i < 10; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+            if (editor == nullptr)
+                continue;
+            ++opened;
+            juce::DocumentWindow window ("Pindrel host check", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+            window.setUsingNativeTitleBar (true);
+            editor->setScaleFactor (scale);
+            window.setContentNonOwned (editor.get(), true);
+            window.addToDesktop();
+            window.setVisible (true);
+            pump (i == 0 ? 500 : 150);
+
+            // The host's window takes the plug-in's 1280 x 800 at the scale it asked for.
+            const auto size = editor->getBounds();
+            if (i == 0)
+                sizes = juce::String (size.getWidth()) + " x " + juce::String (size.getHeight());
+            if (size.getWidth() == juce::roundToInt (1280 * scale) && size.getHeight() == juce::roundToInt (800 * scale))
+                ++sized;
+
+            window.clearContentComponent();
+            editor.reset();
+            pump (50);
+        }
+        check (opened == 10, "opened 10 times at host scale " + juce::String (scale, 1) + " (" + juce::String (opened) + ")");
+        check (sized == opened && opened > 0, "sized 1280 x 800 times the scale every time (" + sizes + ")");
+        check (plugin.getActiveEditor() == nullptr, "no editor left open");
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    testing_helpers::ignoreXErrors(); // as a host does; the plug-in's own framework installs none
 
     juce::String bundle, writeTo;
     for (int i = 1; i < argc; ++i)
@@ -424,6 +488,7 @@ int main (int argc, char** argv)
         checkSilence (*plugin);
         checkPlayback (*plugin, writeTo.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (writeTo));
         checkState (format, *types[0], *plugin);
+        checkEditor (*plugin);
     }
     else
     {

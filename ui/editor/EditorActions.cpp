@@ -50,15 +50,6 @@ juce::PopupMenu::Options PindrelEditor::menuOptionsAt (juce::Component& target)
     return juce::PopupMenu::Options().withTargetComponent (&target).withParentComponent (this);
 }
 
-juce::String PindrelEditor::nothingChangedMessage (const juce::String& action) const
-{
-    if (anyChangeableDrumRow (model, false))
-        return "Press GENERATE first to make a groove, or click steps to draw your own. Then " + action
-               + " can change it.";
-    return "Every row is locked, so " + action
-           + " can't change them. Click the lock at the left of a row, or right-click GENERATE to unlock all.";
-}
-
 void PindrelEditor::onGenerate()
 {
     if (anyChangeableDrumRow (model, false))

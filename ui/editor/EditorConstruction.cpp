@@ -436,7 +436,7 @@ void PindrelEditor::buildGridSection()
             selectRow (index);
         };
         row->onTracksChanged = [this] { rebuildActiveRows(); };
-        row->onDuplicate = [] (int) {};
+        row->onDuplicate = [this] (int index) { duplicateTrack (index); };
         row->onSampleLoaded = [this] {
             updateRowControls();
             soundView.repaint();
@@ -479,6 +479,7 @@ void PindrelEditor::buildGridSection()
     barsPageButtons[0].setToggleState (true, juce::dontSendNotification);
 
     addDrumTrackButton.setButtonText ("DRUM TRACK");
+    addDrumTrackButton.onClick = [this] { addTrack(); };
     setProperty (addDrumTrackButton, LookProperty::lead, "plusbox");
     addDrumTrackButton.setTooltip ("Adds an extra drum track for one-shot samples. You can add up to four additional tracks.");
 

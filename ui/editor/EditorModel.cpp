@@ -631,3 +631,57 @@ EditorModel::KitLoad EditorModel::loadKitFromFiles (const juce::StringArray& pat
     auto result = processor.loadKitFromFiles (paths);
     return { std::move (result.loaded), std::move (result.unrecognised) };
 }
+
+//==============================================================================
+// Refresh: tracks, the LCD, the tick's polled state
+int EditorModel::addTrack (int kind)
+{
+    return processor.addTrack (kind);
+}
+int EditorModel::duplicateRow (int row)
+{
+    return processor.duplicateRow (row);
+}
+double EditorModel::songLengthBeats() const
+{
+    return processor.getSongLengthBeats();
+}
+double EditorModel::currentBpm() const noexcept
+{
+    return processor.currentBpm.load();
+}
+bool EditorModel::hostTempoKnown() const noexcept
+{
+    return processor.hostTempoKnown.load();
+}
+int EditorModel::currentSlot() const noexcept
+{
+    return processor.currentSlot.load();
+}
+juce::String EditorModel::songChainText() const
+{
+    return songChainToText (processor.songChain);
+}
+bool EditorModel::hasPendingSnapshot() const noexcept
+{
+    return processor.undoPending.isNotEmpty();
+}
+juce::String EditorModel::presetName() const
+{
+    return processor.presetName;
+}
+juce::String EditorModel::currentPresetFile()
+{
+    return processor.currentPresetFile();
+}
+
+juce::String EditorModel::currentHistoryName() const
+{
+    const int i = processor.historyIndex;
+    return i >= 0 && i < (int) processor.history.size() ? processor.history[(size_t) i].name : juce::String();
+}
+
+float EditorModel::parameterValue (const juce::String& id) const
+{
+    return processor.getParameterValue (id);
+}

@@ -177,6 +177,21 @@ public:
     };
     KitLoad loadKitFromFiles (const juce::StringArray& paths);
 
+    // Refresh: tracks, the LCD, the tick's polled state
+    int addTrack (int kind);    // the new row, -1 when all twelve are in use
+    int duplicateRow (int row); // the copy's row, -1 when none is free
+    double songLengthBeats() const;
+    double currentBpm() const noexcept;
+    bool hostTempoKnown() const noexcept;
+    int currentSlot() const noexcept;
+    juce::String songChainText() const;
+    bool hasPendingSnapshot() const noexcept; // an undo step not yet on the stack
+    juce::String presetName() const;
+    juce::String currentPresetFile();
+    // The name of the groove history entry at the history index, empty without one.
+    juce::String currentHistoryName() const;
+    float parameterValue (const juce::String& id) const; // plain value, 0 for an unknown id
+
 private:
     PindrelProcessor& processor;
 

@@ -26,10 +26,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     applyFormDifferences();
 
     // 7. Model changes refresh the window while it exists.
-    model.setOnModelChanged ([safe = juce::Component::SafePointer<PindrelEditor> (this)] {
-        if (safe != nullptr)
-            safe->refresh();
-    });
+    model.addModelListener (&modelNotices);
 
     // 8. Size and limits.
     setResizable (true, true);
@@ -41,7 +38,8 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
 
-    // 12.
+    // 12. Deadlines start at the present, so none reads as pending.
+    statusExpiry = fillLitUntil = varyLitUntil = juce::Time::getMillisecondCounter();
     rebuildActiveRows();
     refresh();
     selectRow (0);
@@ -51,7 +49,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 PindrelEditor::~PindrelEditor()
 {
     stopTimer();
-    model.setOnModelChanged (nullptr);
+    model.removeModelListener (&modelNotices);
 
     if (limitedWindow != nullptr && limitedWindow->getConstrainer() == &standaloneLimits)
         limitedWindow->setConstrainer (previousConstrainer);
@@ -81,7 +79,8 @@ void PindrelEditor::paint (juce::Graphics& g)
     BackgroundContent content;
     content.selectedRow = selectedRow;
     content.playVisible = playButton.isVisible();
-    paintBackground (g, backgroundImage, backgroundKey, layout, content);
+    if (paintBackground (g, backgroundImage, backgroundKey, layout, content))
+        ++backgroundBuilds;
     drawLcd (g, headerStrip, lcdPosition());
 }
 
@@ -106,36 +105,6 @@ void PindrelEditor::setTooltipsEnabled (bool enabled)
     }
 }
 
-void PindrelEditor::setStatus (const juce::String& text)
-{
-    statusText = text;
-    statusExpiry = juce::Time::getMillisecondCounter() + 6000;
-    statusLabel.setText (text, juce::dontSendNotification);
-}
-
-//==============================================================================
-// The parts of the refresh the window needs from the start: the rows shown,
-// the grid's copy of the pattern and the headers. The timer follows the
-// playhead.
-void PindrelEditor::rebuildActiveRows()
-{
-    std::vector<int> rows;
-    for (int r = 0; r < pn::numRows; ++r)
-    {
-        const bool shown = model.isRowInUse (r);
-        laneRows[(size_t) r]->setVisible (shown);
-        if (shown)
-            rows.push_back (r);
-    }
-    stepGrid.displayRows = rows;
-    addDrumTrackButton.setEnabled (model.canAddTrack());
-
-    if (! model.isRowInUse (selectedRow))
-        selectRow (0);
-    resized();
-    stepGrid.repaint();
-}
-
 void PindrelEditor::refreshLaneRow (int row)
 {
     LaneRow::View view;
@@ -151,56 +120,4 @@ void PindrelEditor::refreshLaneRow (int row)
     view.steps = model.pattern().steps[(size_t) row];
     view.canAddTrack = model.canAddTrack();
     laneRows[(size_t) row]->setView (view);
-}
-
-void PindrelEditor::refresh()
-{
-    const auto& pattern = model.pattern();
-    stepGrid.visibleBars = pattern.bars == 1 ? 1 : 2;
-    stepGrid.setPattern (pattern);
-
-    std::array<bool, pn::numRows> silent {};
-    std::array<juce::String, pn::numRows> names;
-    for (int r = 0; r < pn::numRows; ++r)
-    {
-        silent[(size_t) r] = model.isRowSilent (r);
-        names[(size_t) r] = model.rowName (r);
-        refreshLaneRow (r);
-    }
-    stepGrid.setSilentRows (silent);
-    stepGrid.setRowNames (names);
-
-    const int style = styleSelector.getSelectedItemIndex();
-    patternDisplay.setTexts (styleSelector.getItemText (juce::jmax (0, style)),
-                             juce::String (pattern.bars) + (pattern.bars == 1 ? " BAR" : " BARS"));
-    for (int i = 0; i < 3; ++i)
-        lengthButtons[(size_t) i].setToggleState (pattern.bars == (1 << i), juce::dontSendNotification);
-
-    PerfBar::View bar;
-    bar.songMode = model.isSongMode();
-    bar.modelSlot = model.modelSlot();
-    bar.pendingSlot = model.pendingSlot();
-    for (int slot = 0; slot < (int) bar.used.size(); ++slot)
-        bar.used[(size_t) slot] = model.isSlotUsed (slot);
-    perfBar.setView (bar);
-    perfBar.grooveBox.setGroove (model.hasGroove(), model.grooveName(), model.grooveSwingPercent());
-
-    undoButton.setEnabled (model.canUndo());
-    redoButton.setEnabled (model.canRedo());
-    updateRowControls();
-    velocityLane.repaint();
-    followSelectedRow();
-}
-
-void PindrelEditor::timerCallback()
-{
-    stepGrid.setPlayheadBeat (model.gridPlayhead());
-    refreshVelocityLane();
-
-    const int beat = (int) std::floor (lcdPosition());
-    if (beat != lastPlayheadBeat)
-    {
-        lastPlayheadBeat = beat;
-        repaint (headerStrip);
-    }
 }

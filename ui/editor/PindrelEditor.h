@@ -9,6 +9,7 @@
 #include "ui/widgets/MacroFader.h"
 #include "ui/widgets/PatternDisplay.h"
 #include "ui/widgets/PerfBar.h"
+#include "ui/widgets/RackBackdrop.h"
 #include "ui/widgets/RightClickButton.h"
 #include "ui/widgets/SoundView.h"
 #include "ui/widgets/StepGrid.h"
@@ -75,6 +76,15 @@ public:
     // Refresh from the model
     void refresh();
     void rebuildActiveRows();
+    void addTrack();
+    void duplicateTrack (int row);
+    void updateLcdText();
+    juce::String nothingChangedMessage (const juce::String& action) const;
+    // Runs the refresh tick at once, as setStatus does (tests drive the tick with it).
+    void refreshTickNow() { timerCallback(); }
+    // How often paint() rebuilt (all or part of) the background cache.
+    int getBackgroundBuildCount() const noexcept { return backgroundBuilds; }
+    static int getNumLiveEditors() noexcept;
 
     void setTooltipsEnabled (bool enabled);
     bool isBakeSwingOn() const { return bakeSwingToggle.getToggleState(); }
@@ -93,7 +103,6 @@ public:
 
     // Actions (EditorActions.cpp)
     void heartCurrentGroove();
-    juce::String nothingChangedMessage (const juce::String& action) const;
     juce::PopupMenu buildGenerateMenu();
     juce::PopupMenu buildClearMenu();
     // The answer of EXPORT ALL's folder chooser.
@@ -229,7 +238,7 @@ private:
     juce::Slider tempoSlider;
     std::unique_ptr<juce::SliderParameterAttachment> tempoAttachment;
     juce::String lcdKey;
-    int lastGridHash = -2;
+    juce::uint64 lastGridHash = neverHashed;
 
     std::array<MacroFader, 7> macroFaders;
 
@@ -284,6 +293,44 @@ private:
     juce::String statusText;
     juce::uint32 statusExpiry = 0;
     bool fileDragActive = false;
+
+    //==============================================================================
+    // Refresh (EditorRefresh.cpp)
+    static constexpr juce::uint64 neverHashed = ~(juce::uint64) 0;
+
+    // The editor hears the processor's change notices through this member, which
+    // also counts the editors alive.
+    struct ModelNotices : pn::ModelListener
+    {
+        explicit ModelNotices (PindrelEditor& e);
+        ~ModelNotices() override;
+        void modelChanged (uint32_t changeMask) override;
+        PindrelEditor& editor;
+    };
+    ModelNotices modelNotices { *this };
+
+    // The preset file and whether it exists, asked of the processor at most once a
+    // second (and again after a preset notice); the LCD and PRESETS share it.
+    struct PresetFileCheck
+    {
+        bool valid = false;
+        juce::uint32 time = 0;
+        juce::String file;
+        bool exists = false;
+    };
+    PresetFileCheck presetFileCheck;
+    const PresetFileCheck& checkPresetFile (juce::uint32 now);
+
+    std::vector<std::unique_ptr<RackBackdrop>> dialogBackdrops;
+    int backgroundBuilds = 0;
+
+    std::vector<int> rowsInUse() const;
+    void updateDialogBackdrops();
+    void updatePerfBar (juce::uint32 now);
+    juce::uint64 velocityLaneHash();
+    void showStatusLine (juce::uint32 now);
+    void updateBusButton();
+    void updateHeaderIcons (juce::uint32 now);
 
     // The last layout applied; the background painting reads its panels.
     EditorLayout layout;
