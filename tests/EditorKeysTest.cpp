@@ -106,8 +106,15 @@ TEST (EditorKeys, TheKeyTable)
     {
         SCOPED_TRACE (c.name);
         EditorRig rig (Wrapper::wrapperType_VST3);
-        rig.get<juce::Button> ("undoButton").setEnabled (true);
-        rig.get<juce::Button> ("redoButton").setEnabled (true);
+        // Something to undo and redo and grooves on both sides in the history, so the editor's
+        // timer keeps those buttons enabled.
+        auto& p = *rig.processor;
+        p.generate();
+        p.generate();
+        p.stepHistory (-1);
+        p.undoStack.push_back (p.stateAsXmlText());
+        p.redoStack.push_back (p.stateAsXmlText());
+        rig.editor->refreshTickNow();
         ClickCounter counter (rig);
         EXPECT_EQ (rig.editor->keyPressed (c.press), c.consumed);
         testing_helpers::pumpMessages (20);
