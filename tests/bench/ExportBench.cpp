@@ -109,3 +109,25 @@ static void BM_RenderOfflineTwelveStems (benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// EXPORT ALL of the same groove into a fresh folder: the loop, twelve stems, the groove and twelve
+// row MIDI files rendered, written and read back in their places. Wall-clock time; goal for the
+// dense groove under 100 ms. The exported folder is removed between runs, outside the timing.
+static void BM_ExportAll (benchmark::State& state)
+{
+    PindrelProcessor p;
+    setUp (p, (int) state.range (0));
+    const auto parent = juce::File::createTempFile ("pindrel-bench-export");
+    parent.createDirectory();
+    for (auto _ : state)
+    {
+        const auto folder = p.exportAll (parent, true);
+        state.PauseTiming();
+        if (folder == juce::File())
+            state.SkipWithError ("EXPORT ALL failed");
+        folder.deleteRecursively();
+        state.ResumeTiming();
+    }
+    parent.deleteRecursively();
+}
+BENCHMARK (BM_ExportAll)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
