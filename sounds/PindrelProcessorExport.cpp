@@ -30,36 +30,6 @@ double renderTempoOf (double bpm) noexcept
     return bpm > 0.0 && std::isfinite (bpm) ? bpm : 130.0;
 }
 
-// dst[i] = softClip (src[i] * gain) for i in from..end-1; four at a time where none of the
-// four needs clipping, which is nearly always.
-void volumeAndClip (const float* src, float* dst, int from, int end, float gain) noexcept
-{
-    typedef float Lanes __attribute__ ((vector_size (16)));
-    typedef int32_t IntLanes __attribute__ ((vector_size (16)));
-    const Lanes limit = { 0.8f, 0.8f, 0.8f, 0.8f };
-    const IntLanes magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-    int i = from;
-    for (; i + 4 <= end; i += 4)
-    {
-        Lanes x;
-        std::memcpy (&x, src + i, sizeof (x));
-        x = x * gain;
-        const Lanes magnitude = (Lanes) ((IntLanes) x & magnitudeBits); // |x|, as std::abs
-        const IntLanes inside = magnitude <= limit;
-        if ((inside[0] & inside[1] & inside[2] & inside[3]) != 0)
-        {
-            std::memcpy (dst + i, &x, sizeof (x));
-        }
-        else
-        {
-            for (int k = 0; k < 4; ++k)
-                dst[i + k] = pn::softClip (x[k]);
-        }
-    }
-    for (; i < end; ++i)
-        dst[i] = pn::softClip (src[i] * gain);
-}
-
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
 {
     juce::StringPairArray metadata;
@@ -249,7 +219,7 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             const float* src = work[ch] - start;
             float* dst = outChannels[ch] - numFrames;
             if (fullMix)
-                volumeAndClip (src, dst, from, end, gain);
+                pn::volumeAndClip (src, dst, from, end, gain);
             else
                 for (int i = from; i < end; ++i)
                     dst[i] = src[i] * gain;
