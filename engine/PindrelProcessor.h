@@ -268,6 +268,19 @@ private:
     bool triggerGateActive = false;
     bool hostWasPlaying = false;
 
+    // Raises the timer's flags on every parameter change, from whatever thread makes it.
+    struct ParameterWatch : juce::AudioProcessorParameter::Listener
+    {
+        explicit ParameterWatch (PindrelProcessor& p) : processor (p) {}
+        void parameterValueChanged (int, float) override;
+        void parameterGestureChanged (int, bool) override {}
+        PindrelProcessor& processor;
+    };
+    ParameterWatch parameterWatch { *this };
+    // Raised on every parameter change; the timer takes it before it reads the generator controls
+    // and the row feel, so that an idle tick reads none of them.
+    std::atomic<bool> parametersTouched { true };
+
     // Timer state: row swing and nudge as last seen.
     struct RowFeel
     {
@@ -294,6 +307,10 @@ private:
     // The samples of the first built-in kit, which the sampler starts with.
     static SamplerEngine::DefaultSamples defaultRowSamples();
     void runTimerTick();
+    void followParameters (bool& generatorChanged, bool& feelChanged);
+    // Whether the undo history has anything to look at this tick: a reset, an edit, a pending
+    // drag or a change that is still settling.
+    bool undoCheckDue() const noexcept;
     void tellModelListeners (uint32_t changeMask);
     void pushHistory();
 
