@@ -212,9 +212,14 @@ public:
     void addTempoAndMeter (juce::MidiMessageSequence& sequence) const;
     juce::String writeMidiFile (bool withFeel);
     bool writeRowMidiFile (int row, bool withFeel, const juce::File& target);
+    juce::MidiMessageSequence makeGrooveMidiSequence (bool withFeel) const;
+    juce::MidiMessageSequence makeRowMidiSequence (int row, bool withFeel) const;
     juce::String exportFileStem() const;
     bool isRowExportable (int row) const;
     void renderOffline (juce::AudioBuffer<float>& out, int row, double rate);
+    // renderOffline for each of the rows (-1: the full mix) on a few threads at once; the results
+    // in the order of the rows, each the same as its render on its own.
+    std::vector<juce::AudioBuffer<float>> renderOfflineMany (const std::vector<int>& rows, double rate);
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
     juce::String rowExportFileName (int row, const juce::String& extension) const;

@@ -1,4 +1,5 @@
 #include "sounds/MidiExport.h"
+#include "sounds/FolderHandle.h"
 
 #include "engine/PindrelProcessor.h"
 #include "sounds/PrivateFolder.h"
@@ -69,28 +70,32 @@ FeelSettings exportFeel (FeelSettings feel, bool withFeel) noexcept
     return feel;
 }
 
-bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const juce::File& target)
+bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const FolderHandle& folder, const juce::String& name)
 {
-    if (target == juce::File() || target.isDirectory())
+    auto out = folder.createFile (name);
+    if (out == nullptr)
         return false;
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (exportTicksPerQuarter);
     file.addTrack (sequence);
+    bool written = file.writeTo (*out, 1);
+    out->flush();
+    written = written && ! out->hasFailed();
+    const auto expectedSize = out->getPosition();
+    out.reset();
 
-    target.deleteFile();
-    bool written = false;
-    {
-        juce::FileOutputStream out (target, 16384);
-        if (! out.openedOk())
-            return false;
-        written = out.setPosition (0) && out.truncate().wasOk() && file.writeTo (out, 1);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
+    written = written && folder.fileSize (name) == expectedSize;
     if (! written)
-        target.deleteFile();
+        folder.removeFile (name);
     return written;
+}
+
+bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const juce::File& target)
+{
+    if (target == juce::File() || target.isDirectory())
+        return false;
+    return writeMidiSequence (sequence, FolderHandle::open (target.getParentDirectory()), target.getFileName());
 }
 } // namespace pn
 
@@ -138,7 +143,7 @@ void PindrelProcessor::addTempoAndMeter (juce::MidiMessageSequence& sequence) co
     sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
 }
 
-juce::String PindrelProcessor::writeMidiFile (bool withFeel)
+juce::MidiMessageSequence PindrelProcessor::makeGrooveMidiSequence (bool withFeel) const
 {
     const auto feel = pn::exportFeel (makeFeelSettings(), withFeel);
     auto excluded = getSilentRows();
@@ -153,18 +158,14 @@ juce::String PindrelProcessor::writeMidiFile (bool withFeel)
     sequence.addEvent (juce::MidiMessage::textMetaEvent (3, "Pindrel " + styleName (getStyle())), 0.0);
     addTempoAndMeter (sequence);
     addNotes (sequence, events, total, false);
-
-    const auto folder = pn::privateTempSubfolder ("Pindrel");
-    if (folder == juce::File())
-        return {};
-    const auto file = folder.getChildFile (exportFileStem() + ".mid");
-    return pn::writeMidiSequence (sequence, file) ? file.getFullPathName() : juce::String();
+    return sequence;
 }
 
-bool PindrelProcessor::writeRowMidiFile (int row, bool withFeel, const juce::File& target)
+juce::MidiMessageSequence PindrelProcessor::makeRowMidiSequence (int row, bool withFeel) const
 {
+    juce::MidiMessageSequence sequence;
     if (row < 0 || row >= pn::numRows)
-        return false;
+        return sequence;
 
     const auto feel = pn::exportFeel (makeFeelSettings(), withFeel);
     RowMask excluded;
@@ -174,11 +175,25 @@ bool PindrelProcessor::writeRowMidiFile (int row, bool withFeel, const juce::Fil
     PlaybackEvents events;
     const double total = buildExportEvents (feel, excluded, events);
 
-    juce::MidiMessageSequence sequence;
     sequence.addEvent (juce::MidiMessage::textMetaEvent (3, getRowName (row)), 0.0);
     addTempoAndMeter (sequence);
     addNotes (sequence, events, total, true);
-    return pn::writeMidiSequence (sequence, target);
+    return sequence;
+}
+
+juce::String PindrelProcessor::writeMidiFile (bool withFeel)
+{
+    const auto folder = pn::privateTempSubfolder ("Pindrel");
+    const auto name = exportFileStem() + ".mid";
+    return pn::writeMidiSequence (makeGrooveMidiSequence (withFeel), folder, name) ? folder.fileFor (name).getFullPathName()
+                                                                                  : juce::String();
+}
+
+bool PindrelProcessor::writeRowMidiFile (int row, bool withFeel, const juce::File& target)
+{
+    if (row < 0 || row >= pn::numRows)
+        return false;
+    return pn::writeMidiSequence (makeRowMidiSequence (row, withFeel), target);
 }
 
 juce::String PindrelProcessor::exportFileStem() const

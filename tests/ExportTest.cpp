@@ -707,14 +707,17 @@ TEST (ExportFiles, DragFilesAndExportAll)
     EXPECT_EQ (p.exportAll (parent.getChildFile ("not there"), false), juce::File());
     EXPECT_EQ (p.exportAll (muted.getChildFile ("Pindrel 2-Step 130bpm A.wav"), false), juce::File());
 
-    // A drag folder that cannot be made fails the whole export.
+    // A drag folder that cannot be made fails the drags; EXPORT ALL writes its files in its own
+    // folder and does without it.
     p.rowMuted.fill (false);
     const auto base = privatePath().getChildFile ("Pindrel export");
     base.deleteRecursively();
     base.replaceWithText ("in the way");
     EXPECT_TRUE (p.createDragFiles (3, true).isEmpty());
     EXPECT_EQ (p.createRowDragFile (0, true, true), "");
-    EXPECT_EQ (p.exportAll (parent, false), juce::File());
+    const auto withoutDragFolder = p.exportAll (parent, false);
+    EXPECT_NE (withoutDragFolder, juce::File());
+    EXPECT_EQ (withoutDragFolder.getChildFile ("Audio stems").getNumberOfChildFiles (juce::File::findFiles), 3);
     base.deleteFile();
 }
 
@@ -748,7 +751,7 @@ TEST (ExportFiles, PrivateFolderIsRefusedUnlessItIsOurs)
         EXPECT_TRUE (p.createDragFiles (3, true).isEmpty()) << what;
         EXPECT_TRUE (p.createDragFiles (1, true).isEmpty()) << what;
         EXPECT_EQ (p.createRowDragFile (0, false, true), "") << what;
-        EXPECT_EQ (p.exportAll (freshFolder ("refused"), true), juce::File()) << what;
+        EXPECT_NE (p.exportAll (freshFolder ("refused"), true), juce::File()) << what << ": needs no private folder";
     };
 
     ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
