@@ -217,9 +217,9 @@ public:
     juce::String exportFileStem() const;
     bool isRowExportable (int row) const;
     void renderOffline (juce::AudioBuffer<float>& out, int row, double rate);
-    // renderOffline for each of the rows (-1: the full mix) on a few threads at once; the results
-    // in the order of the rows, each the same as its render on its own.
-    std::vector<juce::AudioBuffer<float>> renderOfflineMany (const std::vector<int>& rows, double rate);
+    // renderOffline for each of the rows (-1: the full mix) on a few threads at once, into `out` in
+    // the order of the rows (buffers already there are reused); each the same as its render alone.
+    void renderOfflineMany (std::vector<juce::AudioBuffer<float>>& out, const std::vector<int>& rows, double rate);
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
     juce::String rowExportFileName (int row, const juce::String& extension) const;

@@ -341,11 +341,10 @@ juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& e
     return juce::String (row + 1).paddedLeft ('0', 2) + " " + name + " - " + exportFileStem() + extension;
 }
 
-std::vector<juce::AudioBuffer<float>> PindrelProcessor::renderOfflineMany (const std::vector<int>& rows, double rate)
+void PindrelProcessor::renderOfflineMany (std::vector<juce::AudioBuffer<float>>& out, const std::vector<int>& rows, double rate)
 {
-    std::vector<juce::AudioBuffer<float>> results (rows.size());
-    pn::runInParallel ((int) rows.size(), [&] (int i) { renderOffline (results[(size_t) i], rows[(size_t) i], rate); });
-    return results;
+    out.resize (rows.size());
+    pn::runInParallel ((int) rows.size(), [&] (int i) { renderOffline (out[(size_t) i], rows[(size_t) i], rate); });
 }
 
 namespace

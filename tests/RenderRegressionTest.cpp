@@ -682,3 +682,29 @@ TEST (RenderRegression, DrumBusBlocksMatchSampleBySample)
             EXPECT_TRUE (sameBits (&blocks.envelope, &samples.envelope, sizeof (float)));
         }
 }
+
+// The mix and every stem rendered side by side on several threads equal their renders one at a
+// time, bit for bit.
+TEST (RenderRegression, ParallelRendersEqualOneAtATime)
+{
+    for (auto setUp : { shapedGroove, crowdedGroove })
+    {
+        PindrelProcessor p;
+        setUp (p);
+        withBus (p);
+        const std::vector<int> rows { -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+        std::vector<juce::AudioBuffer<float>> together;
+        p.renderOfflineMany (together, rows, rate);
+        ASSERT_EQ (together.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            juce::AudioBuffer<float> alone;
+            p.renderOffline (alone, rows[i], rate);
+            ASSERT_EQ (together[i].getNumSamples(), alone.getNumSamples()) << rows[i];
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_TRUE (sameBits (together[i].getReadPointer (ch), alone.getReadPointer (ch),
+                                       sizeof (float) * (size_t) alone.getNumSamples()))
+                    << "row " << rows[i] << " channel " << ch;
+        }
+    }
+}
