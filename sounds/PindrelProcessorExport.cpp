@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -32,6 +33,57 @@ double renderRateOf (double rate) noexcept
 double renderTempoOf (double bpm) noexcept
 {
     return bpm > 0.0 && std::isfinite (bpm) ? bpm : 130.0;
+}
+
+// How long the drum bus takes to forget its state: differences in its detector shrink at least as
+// fast as its release (180 ms) and those of its low cut as its poles (the cutoff x 2 pi / sqrt 2 per
+// second); this many of their time constants leave less than 1e-8 of a difference.
+constexpr double busTimeConstants = 18.42;
+
+double busSettleSeconds (const DrumBus& bus) noexcept
+{
+    double seconds = 0.0;
+    if (bus.glue > 0.0f)
+        seconds += busTimeConstants * 0.18;
+    if (bus.lowCutHz > 0.0f)
+        seconds += busTimeConstants / (juce::MathConstants<double>::twoPi * std::max (1.0, (double) bus.lowCutHz) / juce::MathConstants<double>::sqrt2);
+    return seconds;
+}
+
+// Where the render of the loop's first pass can begin instead of at 0: the latest block start,
+// at least `settle` samples before the loop's end, that no voice of the first pass reaches (each
+// voice bounded by SamplerEngine::voiceLengthBound, with a block to spare). The sampler is idle
+// there in a render from 0 as well, so from that point on it renders the same bits; 0 when there
+// is no such point.
+int64_t preRollStart (const SamplerEngine& engine, const PlaybackEvents& events, double samplesPerBeat, int64_t numFrames,
+                      int64_t settle)
+{
+    const int64_t latest = (numFrames - settle) / renderBlock * renderBlock;
+    if (latest <= 0)
+        return 0;
+
+    std::vector<int64_t> starts, reach;
+    starts.reserve (events.size());
+    reach.reserve (events.size());
+    int64_t furthest = std::numeric_limits<int64_t>::min();
+    for (const auto& e : events)
+    {
+        const auto start = (int64_t) std::llround (e.time * samplesPerBeat);
+        const int gate = e.lengthBeats > 0.0 ? std::max (1, (int) std::lround (e.lengthBeats * samplesPerBeat)) : -1;
+        furthest = std::max (furthest, start + engine.voiceLengthBound (e.row, (float) (e.note + e.pitchOffset), gate));
+        starts.push_back (start);
+        reach.push_back (furthest);
+    }
+
+    size_t before = starts.size();
+    for (int64_t candidate = latest; candidate > 0; candidate -= renderBlock)
+    {
+        while (before > 0 && starts[before - 1] >= candidate)
+            --before;
+        if (before == 0 || reach[before - 1] + renderBlock <= candidate)
+            return candidate;
+    }
+    return 0;
 }
 
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
@@ -219,9 +271,10 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     }
 
     // The loop renders twice, so that tails of hits near its end ring into its start; the second
-    // pass is the result. Voices only ever add into the block being rendered, so each block is
-    // finished when its render returns. The blocks are rendered into segments, and each full
-    // segment is finished at once.
+    // pass is the result. Of the first pass only its end is rendered: from a point the sampler is
+    // idle at, early enough for the bus to settle before the second pass. Voices only ever add into
+    // the block being rendered, so each block is finished when its render returns. The blocks are
+    // rendered into segments, and each full segment is finished at once.
     const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
     DrumBus bus;
     if (withBus)
@@ -232,6 +285,10 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
         bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
     }
+    const auto settle = withBus ? (int64_t) std::ceil (busSettleSeconds (bus) * renderRate) : 0;
+    const int first = (int) preRollStart (*engine, events, samplesPerBeat, numFrames, settle);
+    engine->clock = first;
+
     const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
     out.setSize (2, numFrames);
     float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
@@ -260,7 +317,7 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
                     dst[i] = src[i] * gain;
         }
     };
-    int segmentStart = 0;
+    int segmentStart = first;
 
     RowBuffers buffers;
 
@@ -274,7 +331,7 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     size_t nextEvent[2] = { 0, 0 };
     size_t nextChoke[2] = { 0, 0 };
 
-    for (int s = 0; s < total; s += renderBlock)
+    for (int s = first; s < total; s += renderBlock)
     {
         const int n = std::min (renderBlock, total - s);
         engine->takeStopFlags();
