@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -295,13 +298,17 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
 
     constexpr int segmentBlocks = 64;
     constexpr int segmentLength = segmentBlocks * renderBlock;
-    std::vector<float> segmentMemory ((size_t) (2 * segmentLength));
-    float* segmentLeft = segmentMemory.data();
-    float* segmentRight = segmentLeft + segmentLength;
+    // Two segments: with the bus on, the sampler renders one while a second thread finishes the
+    // other (the bus is one long recurrence, as dear as a good part of the sampler's work). One
+    // thread finishes them all in order, so the result is the same as finishing each in turn here.
+    std::vector<float> segmentMemory ((size_t) (4 * segmentLength));
+    auto segmentChannel = [&] (int segment, int channel) { return segmentMemory.data() + (2 * (segment & 1) + channel) * segmentLength; };
 
     // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
     // from one segment to the next), then, in the second pass, the volume and clip into the output.
-    auto finishSegment = [&] (int start, int end) {
+    auto finishSegment = [&] (int segment, int start, int end) {
+        float* segmentLeft = segmentChannel (segment, 0);
+        float* segmentRight = segmentChannel (segment, 1);
         if (withBus)
             bus.process (segmentLeft, segmentRight, end - start);
         const int from = std::max (start, numFrames);
@@ -317,6 +324,58 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
                     dst[i] = src[i] * gain;
         }
     };
+
+    struct Finished
+    {
+        int segment = 0, start = 0, end = 0;
+    };
+    std::mutex handOverLock;
+    std::condition_variable handedOver;
+    bool waiting = false, done = false;
+    Finished next;
+    std::thread finisher;
+    if (withBus)
+        finisher = std::thread ([&] {
+            juce::ScopedNoDenormals finisherNoDenormals;
+            std::unique_lock<std::mutex> lock (handOverLock);
+            for (;;)
+            {
+                handedOver.wait (lock, [&] { return waiting || done; });
+                if (! waiting)
+                    return;
+                const auto job = next;
+                lock.unlock();
+                finishSegment (job.segment, job.start, job.end);
+                lock.lock();
+                waiting = false;
+                handedOver.notify_all();
+            }
+        });
+    // Hands a segment over once the finisher is free, which also frees the other segment.
+    auto handOver = [&] (int segment, int start, int end) {
+        if (! finisher.joinable())
+        {
+            finishSegment (segment, start, end);
+            return;
+        }
+        std::unique_lock<std::mutex> lock (handOverLock);
+        handedOver.wait (lock, [&] { return ! waiting; });
+        next = { segment, start, end };
+        waiting = true;
+        handedOver.notify_all();
+    };
+    auto waitForFinisher = [&] {
+        if (! finisher.joinable())
+            return;
+        {
+            std::unique_lock<std::mutex> lock (handOverLock);
+            handedOver.wait (lock, [&] { return ! waiting; });
+            done = true;
+            handedOver.notify_all();
+        }
+        finisher.join();
+    };
+    int segment = 0;
     int segmentStart = first;
 
     RowBuffers buffers;
@@ -368,8 +427,8 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             }
         }
 
-        float* left = segmentLeft + (s - segmentStart);
-        float* right = segmentRight + (s - segmentStart);
+        float* left = segmentChannel (segment, 0) + (s - segmentStart);
+        float* right = segmentChannel (segment, 1) + (s - segmentStart);
         std::fill (left, left + n, 0.0f);
         std::fill (right, right + n, 0.0f);
         for (int r = 0; r < pn::numRows; ++r)
@@ -381,10 +440,11 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
 
         if (s + n - segmentStart == segmentLength || s + n == total)
         {
-            finishSegment (segmentStart, s + n);
+            handOver (segment++, segmentStart, s + n);
             segmentStart = s + n;
         }
     }
+    waitForFinisher();
 }
 
 juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& extension) const
