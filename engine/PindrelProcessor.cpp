@@ -68,7 +68,7 @@ PindrelProcessor::PindrelProcessor()
         param->addListener (&parameterWatch);
 
     generate();
-    startTimer (33);
+    startTimer (activeTimerMs);
 }
 
 PindrelProcessor::~PindrelProcessor()
@@ -123,6 +123,7 @@ void PindrelProcessor::notifyModelChanged (uint32_t changeMask)
         postModelChangedAsync (changeMask);
         return;
     }
+    wakeTimer();
     if (changeBatchDepth > 0)
     {
         batchedChanges |= changeMask;
@@ -212,6 +213,16 @@ void PindrelProcessor::ParameterWatch::parameterValueChanged (int, float)
 {
     processor.parametersTouched.store (true);
     processor.modelEdited.store (true);
+    // A host's automation on its own threads is seen on the next tick, however slow.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        processor.wakeTimer();
+}
+
+void PindrelProcessor::wakeTimer()
+{
+    idleTicks = 0;
+    if (isTimerRunning() && getTimerInterval() != activeTimerMs)
+        startTimer (activeTimerMs);
 }
 
 // Idle, a tick reads a few flags, the focus, the slots and the retired list: changes are known
@@ -253,6 +264,13 @@ void PindrelProcessor::runTimerTick()
 
     if (undoCheckDue())
         updateUndoHistory();
+
+    const bool busy = generatorChanged || feelChanged || rowMask != 0 || playingSlot != modelSlot || playing.load()
+                      || previewPlaying.load() || pendingSlot.load() >= 0 || ! sampler.retired.empty() || undoCheckDue();
+    if (busy)
+        wakeTimer();
+    else if (++idleTicks >= ticksBeforeIdle && isTimerRunning() && getTimerInterval() == activeTimerMs)
+        startTimer (idleTimerMs);
 }
 
 // The generator controls and the row feel against what the last tick saw: a style change sets its

@@ -285,6 +285,12 @@ private:
     // Raised on every parameter change; the timer takes it before it reads the generator controls
     // and the row feel, so that an idle tick reads none of them.
     std::atomic<bool> parametersTouched { true };
+    // The timer ticks every 33 ms while anything happens, and slows to 250 ms once a second has
+    // passed with the transport stopped and nothing to do; a notice or a parameter change on the
+    // message thread brings it back at once, anything else on the next slow tick.
+    static constexpr int activeTimerMs = 33, idleTimerMs = 250, ticksBeforeIdle = 30;
+    int idleTicks = 0;
+    void wakeTimer();
 
     // Timer state: row swing and nudge as last seen.
     struct RowFeel

@@ -44,8 +44,11 @@ BENCHMARK (BM_IdleTimerTick)->Unit (benchmark::kMicrosecond);
 static void BM_IdleInstance (benchmark::State& state)
 {
     PindrelProcessor p;
-    testing_helpers::pumpMessages (100);
     settle (p);
+    // Long enough for the timer to settle into its idle rate.
+    const auto settleStart = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - settleStart < 1500.0)
+        juce::dispatchNextMessageOnSystemQueue (false);
     double cpu = 0.0, wall = 0.0;
     for (auto _ : state)
     {
