@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -80,6 +81,80 @@ void driveChannel (float* x, int n, float drive, float k, float rootK) noexcept
     }
     for (; i < n; ++i)
         x[i] = x[i] + drive * (pn::fastTanh (k * x[i]) / rootK - x[i]);
+}
+typedef int32_t IntLanes __attribute__ ((vector_size (16)));
+
+Lanes splat (float v) noexcept
+{
+    return Lanes { v, v, v, v };
+}
+
+// Each lane as floor (x), for |x| far below 2^31.
+Lanes floorLanes (Lanes x) noexcept
+{
+    const Lanes truncated = __builtin_convertvector (__builtin_convertvector (x, IntLanes), Lanes);
+    const IntLanes above = truncated > x;
+    return truncated - (Lanes) (above & (IntLanes) splat (1.0f));
+}
+
+// The natural logarithm of positive, finite, normal lanes: frexp, then the series of Cephes' logf
+// (within about one unit in the last place).
+Lanes logLanes (Lanes v) noexcept
+{
+    const IntLanes bits = (IntLanes) v;
+    const IntLanes mantissaBits = { 0x007fffff, 0x007fffff, 0x007fffff, 0x007fffff };
+    const IntLanes half = { 0x3f000000, 0x3f000000, 0x3f000000, 0x3f000000 };
+    const Lanes m = (Lanes) ((bits & mantissaBits) | half); // in [0.5, 1)
+    const IntLanes small = m < splat (0.707106781186547524f);
+    // Below 1/sqrt 2 the mantissa doubles and the exponent drops by one (small is -1 there).
+    const IntLanes exponent = ((bits >> 23) & 0xff) - 126 + small;
+    const Lanes x = (m + (Lanes) ((IntLanes) m & small)) - 1.0f;
+
+    const Lanes z = x * x;
+    Lanes y = splat (7.0376836292e-2f);
+    y = y * x - 1.1514610310e-1f;
+    y = y * x + 1.1676998740e-1f;
+    y = y * x - 1.2420140846e-1f;
+    y = y * x + 1.4249322787e-1f;
+    y = y * x - 1.6668057665e-1f;
+    y = y * x + 2.0000714765e-1f;
+    y = y * x - 2.4999993993e-1f;
+    y = y * x + 3.3333331174e-1f;
+    y = y * x * z;
+    const Lanes fe = __builtin_convertvector (exponent, Lanes);
+    y = y + -2.12194440e-4f * fe;
+    y = y + -0.5f * z;
+    return (x + y) + 0.693359375f * fe;
+}
+
+// e^v for lanes within +-80: the reduction and series of Cephes' expf.
+Lanes expLanes (Lanes v) noexcept
+{
+    const Lanes n = floorLanes (1.44269504088896341f * v + 0.5f);
+    Lanes x = v - n * 0.693359375f;
+    x = x - n * -2.12194440e-4f;
+    const Lanes z = x * x;
+    Lanes y = splat (1.9875691500e-4f);
+    y = y * x + 1.3981999507e-3f;
+    y = y * x + 8.3334519073e-3f;
+    y = y * x + 4.1665795894e-2f;
+    y = y * x + 1.6666665459e-1f;
+    y = y * x + 5.0000001201e-1f;
+    y = (y * z + x) + 1.0f;
+    // Times 2^n, in the exponent bits.
+    return (Lanes) ((IntLanes) y + (__builtin_convertvector (n, IntLanes) << 23));
+}
+
+// The glue gain of each detector level: make-up x (level / threshold)^-slope above the threshold,
+// the make-up alone elsewhere (a NaN level included). Lane by lane the same operations, so a
+// block gives the same bits wherever it starts.
+Lanes glueGain (Lanes level, float inverseThreshold, float thresholdLevel, float slope, float makeUpGain) noexcept
+{
+    // Above the threshold the ratio is above 1; elsewhere it is replaced by 1 before the logarithm.
+    const IntLanes above = level > thresholdLevel;
+    const Lanes ratio = (Lanes) (((IntLanes) (level * inverseThreshold) & above) | ((IntLanes) splat (1.0f) & ~above));
+    const Lanes gain = makeUpGain * expLanes (-slope * logLanes (ratio));
+    return (Lanes) (((IntLanes) gain & above) | ((IntLanes) splat (makeUpGain) & ~above));
 }
 } // namespace
 
@@ -170,10 +245,16 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
 
         if (glueOn)
         {
-            for (int i = 0; i < n; ++i)
+            // Four levels at a time, from polynomials rather than the library's exp and log; the
+            // lanes past the block's end read levels of 0.
+            for (int i = n; i < ((n + 3) & ~3); ++i)
+                gains[i] = 0.0f;
+            for (int i = 0; i < n; i += 4)
             {
-                const float e = gains[i];
-                gains[i] = e > thresholdLevel ? makeUpGain * std::exp (-slope * std::log (e * inverseThreshold)) : makeUpGain;
+                Lanes e;
+                std::memcpy (&e, gains + i, sizeof (e));
+                e = glueGain (e, inverseThreshold, thresholdLevel, slope, makeUpGain);
+                std::memcpy (gains + i, &e, sizeof (e));
             }
             for (int i = 0; i < n; ++i)
                 l[i] *= gains[i];

@@ -64,14 +64,19 @@ PindrelProcessor::PindrelProcessor()
     for (auto& mirror : generatorMirrors)
         mirror.store (-1.0f);
 
+    for (auto* param : getParameters())
+        param->addListener (&parameterWatch);
+
     generate();
-    startTimer (33);
+    startTimer (activeTimerMs);
 }
 
 PindrelProcessor::~PindrelProcessor()
 {
     const juce::MessageManagerLock messageLock;
     stopTimer();
+    for (auto* param : getParameters())
+        param->removeListener (&parameterWatch);
     aliveToken.reset();
     onModelChanged = nullptr;
 }
@@ -112,11 +117,13 @@ void PindrelProcessor::postModelChangedAsync (uint32_t changeMask)
 
 void PindrelProcessor::notifyModelChanged (uint32_t changeMask)
 {
+    modelEdited.store (true);
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
         postModelChangedAsync (changeMask);
         return;
     }
+    wakeTimer();
     if (changeBatchDepth > 0)
     {
         batchedChanges |= changeMask;
@@ -202,10 +209,74 @@ void PindrelProcessor::timerCallback()
     runTimerTick();
 }
 
+void PindrelProcessor::ParameterWatch::parameterValueChanged (int, float)
+{
+    processor.parametersTouched.store (true);
+    processor.modelEdited.store (true);
+    // A host's automation on its own threads is seen on the next tick, however slow.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        processor.wakeTimer();
+}
+
+void PindrelProcessor::wakeTimer()
+{
+    idleTicks = 0;
+    if (isTimerRunning() && getTimerInterval() != activeTimerMs)
+        startTimer (activeTimerMs);
+}
+
+// Idle, a tick reads a few flags, the focus, the slots and the retired list: changes are known
+// from the change notices and the parameter flag, never looked for in the model.
 void PindrelProcessor::runTimerTick()
 {
     dropFocusIfLocksChanged();
 
+    bool generatorChanged = false, feelChanged = false;
+    if (parametersTouched.exchange (false))
+        followParameters (generatorChanged, feelChanged);
+
+    const int rowMask = rowRegenerateMask.exchange (0);
+    if (generatorChanged)
+    {
+        regenerate();
+    }
+    else if (rowMask != 0)
+    {
+        auto keep = getLockMask();
+        for (int r = 0; r < pn::numRows; ++r)
+            if ((rowMask & (1 << r)) == 0)
+                keep[(size_t) r] = true;
+        generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
+        rebuildPlayback();
+        notifyModelChanged (pn::patternChanged);
+    }
+    else if (feelChanged)
+    {
+        rebuildPlayback();
+    }
+
+    const int playingSlot = currentSlot.load();
+    if (playingSlot != modelSlot)
+        switchSlot (playingSlot);
+
+    if (! sampler.retired.empty())
+        sampler.purgeRetired (juce::Time::getMillisecondCounter(), 2000);
+
+    if (undoCheckDue())
+        updateUndoHistory();
+
+    const bool busy = generatorChanged || feelChanged || rowMask != 0 || playingSlot != modelSlot || playing.load()
+                      || previewPlaying.load() || pendingSlot.load() >= 0 || ! sampler.retired.empty() || undoCheckDue();
+    if (busy)
+        wakeTimer();
+    else if (++idleTicks >= ticksBeforeIdle && isTimerRunning() && getTimerInterval() == activeTimerMs)
+        startTimer (idleTimerMs);
+}
+
+// The generator controls and the row feel against what the last tick saw: a style change sets its
+// swing and tempo, a ghosts change spreads to the rows that follow it; the mirrors take the values.
+void PindrelProcessor::followParameters (bool& generatorChanged, bool& feelChanged)
+{
     using pn::GeneratorControl;
     std::array<float, pn::numGeneratorControls> values {};
     for (int i = 0; i < pn::numGeneratorControls; ++i)
@@ -233,7 +304,7 @@ void PindrelProcessor::runTimerTick()
             const auto* source = column[(size_t) pn::index (param)];
             const float value = source != nullptr ? source->load() : 0.0f;
             auto& seen = param == pn::RowParam::swing ? lastRowFeel[(size_t) r].swing : lastRowFeel[(size_t) r].nudge;
-            // A NaN never equals itself, as before: such a value keeps rebuilding.
+            // A NaN never equals itself: such a value counts as changed whenever a parameter moves.
             if (! (value == seen))
                 rowFeelChanged = true;
             seen = value;
@@ -246,7 +317,7 @@ void PindrelProcessor::runTimerTick()
             if (pn::rowFollowsGhostsControl (r))
                 rowGhostAmounts[(size_t) r].store (valueOf (GeneratorControl::ghosts));
 
-    bool generatorChanged = false;
+    generatorChanged = false;
     for (int i = 0; i < pn::numPatternControls; ++i)
     {
         const float mirror = generatorMirrors[(size_t) i].load();
@@ -254,43 +325,14 @@ void PindrelProcessor::runTimerTick()
             generatorChanged = true;
     }
 
-    const int rowMask = rowRegenerateMask.exchange (0);
-
     // A new tempo needs no new rendering: the audio thread times its events for the tempo it plays.
-    bool feelChanged = rowFeelChanged;
+    feelChanged = rowFeelChanged;
     for (int i = pn::numPatternControls; i < pn::numGeneratorControls; ++i)
         if (values[(size_t) i] != generatorMirrors[(size_t) i].load())
             feelChanged = true;
 
     for (int i = 0; i < pn::numGeneratorControls; ++i)
         generatorMirrors[(size_t) i].store (values[(size_t) i]);
-
-    if (generatorChanged)
-    {
-        regenerate();
-    }
-    else if (rowMask != 0)
-    {
-        auto keep = getLockMask();
-        for (int r = 0; r < pn::numRows; ++r)
-            if ((rowMask & (1 << r)) == 0)
-                keep[(size_t) r] = true;
-        generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
-        rebuildPlayback();
-        notifyModelChanged (pn::patternChanged);
-    }
-    else if (feelChanged)
-    {
-        rebuildPlayback();
-    }
-
-    const int playingSlot = currentSlot.load();
-    if (playingSlot != modelSlot)
-        switchSlot (playingSlot);
-
-    sampler.purgeRetired (juce::Time::getMillisecondCounter(), 2000);
-
-    updateUndoHistory();
 }
 
 // Entry point for the framework's plug-in wrappers.

@@ -213,9 +213,14 @@ public:
     void addTempoAndMeter (juce::MidiMessageSequence& sequence) const;
     juce::String writeMidiFile (bool withFeel);
     bool writeRowMidiFile (int row, bool withFeel, const juce::File& target);
+    juce::MidiMessageSequence makeGrooveMidiSequence (bool withFeel) const;
+    juce::MidiMessageSequence makeRowMidiSequence (int row, bool withFeel) const;
     juce::String exportFileStem() const;
     bool isRowExportable (int row) const;
     void renderOffline (juce::AudioBuffer<float>& out, int row, double rate);
+    // renderOffline for each of the rows (-1: the full mix) on a few threads at once, into `out` in
+    // the order of the rows (buffers already there are reused); each the same as its render alone.
+    void renderOfflineMany (std::vector<juce::AudioBuffer<float>>& out, const std::vector<int>& rows, double rate);
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
     juce::String rowExportFileName (int row, const juce::String& extension) const;
@@ -269,6 +274,25 @@ private:
     bool triggerGateActive = false;
     bool hostWasPlaying = false;
 
+    // Raises the timer's flags on every parameter change, from whatever thread makes it.
+    struct ParameterWatch : juce::AudioProcessorParameter::Listener
+    {
+        explicit ParameterWatch (PindrelProcessor& p) : processor (p) {}
+        void parameterValueChanged (int, float) override;
+        void parameterGestureChanged (int, bool) override {}
+        PindrelProcessor& processor;
+    };
+    ParameterWatch parameterWatch { *this };
+    // Raised on every parameter change; the timer takes it before it reads the generator controls
+    // and the row feel, so that an idle tick reads none of them.
+    std::atomic<bool> parametersTouched { true };
+    // The timer ticks every 33 ms while anything happens, and slows to 250 ms once a second has
+    // passed with the transport stopped and nothing to do; a notice or a parameter change on the
+    // message thread brings it back at once, anything else on the next slow tick.
+    static constexpr int activeTimerMs = 33, idleTimerMs = 250, ticksBeforeIdle = 30;
+    int idleTicks = 0;
+    void wakeTimer();
+
     // Timer state: row swing and nudge as last seen.
     struct RowFeel
     {
@@ -295,6 +319,10 @@ private:
     // The samples of the first built-in kit, which the sampler starts with.
     static SamplerEngine::DefaultSamples defaultRowSamples();
     void runTimerTick();
+    void followParameters (bool& generatorChanged, bool& feelChanged);
+    // Whether the undo history has anything to look at this tick: a reset, an edit, a pending
+    // drag or a change that is still settling.
+    bool undoCheckDue() const noexcept;
     void tellModelListeners (uint32_t changeMask);
     void pushHistory();
 

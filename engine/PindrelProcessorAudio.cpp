@@ -356,12 +356,20 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         drumBus.process (mainLeft, mainRight != nullptr ? mainRight : mainLeft, n);
     }
 
+    // Volume and clip only where audio was written: the main pair, and the row pairs that took
+    // their rows. Every other channel was cleared and stays silent either way.
     const float volume = volumeValue != nullptr ? volumeValue->load() : 0.0f;
     const float gain = pn::volumeGain (volume);
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
-            data[i] = pn::softClip (data[i] * gain);
-    }
+    auto finish = [n, gain] (float* data) {
+        if (data != nullptr)
+            pn::volumeAndClip (data, data, 0, n, gain);
+    };
+    finish (mainLeft);
+    finish (mainRight);
+    for (int r = 0; r < pn::numRows; ++r)
+        if (rows.left[(size_t) r] != mainLeft)
+        {
+            finish (rows.left[(size_t) r]);
+            finish (rows.right[(size_t) r]);
+        }
 }

@@ -257,6 +257,8 @@ void PindrelProcessor::rebuildPlayback()
     }
 
     playbackDirty.store (true);
+    // A rebuild follows every edit of the groove, also one made by hand without a notice.
+    modelEdited.store (true);
 }
 
 //==============================================================================

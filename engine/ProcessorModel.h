@@ -63,6 +63,10 @@ struct UndoSnapshots
     juce::String undoBaseline, undoPending;
     // Raised by any thread that replaced the model (a state load); the timer takes it.
     std::atomic<bool> undoResetRequested { true };
+    // Raised by every change notice, playback rebuild and parameter change (any thread); the undo
+    // check takes it. The timer looks for a snapshot to take only while it is raised or a change is
+    // settling, so an edit made by hand must be followed by a notice (notifyModelChanged).
+    std::atomic<bool> modelEdited { true };
 };
 
 // Where the loaded preset came from.

@@ -1111,6 +1111,37 @@ void SamplerEngine::startVoice (int row, float velocity, int delay, float pitch,
     v.active = true;
 }
 
+int64_t SamplerEngine::voiceLengthBound (int row, float pitch, int gate) const noexcept
+{
+    if (row < 0 || row >= pn::numRows)
+        return 0;
+    const auto* s = rowSampleRaw[(size_t) row].load();
+    if (s == nullptr || s->audio.getNumSamples() <= 0 || s->audio.getNumChannels() < 2)
+        return 0;
+
+    // The same quantities as startVoice.
+    const auto& p = rowParams[(size_t) row];
+    const double sr = sampleRate;
+    const bool gated = gate >= 0;
+    const double baseIncrement = std::exp2 ((double) std::clamp (p.tune, -24.0f, 24.0f) / 12.0) * s->sourceRate / sr;
+    const float targetPitch = std::clamp (pitch, -48.0f, 48.0f);
+    if (! (baseIncrement > 0.0 && baseIncrement < 1.0e6) || ! std::isfinite (targetPitch))
+        return 0;
+
+    // A gated voice may glide from any pitch; the slowest rate is then at the lowest.
+    const double slowest = std::exp2 ((double) (gated ? -48.0f : targetPitch) / 12.0) * baseIncrement;
+    const int frames = s->audio.getNumSamples();
+    const double start = (double) ((float) frames * std::clamp (p.start, 0.0f, 0.9f));
+    int64_t bound = (int64_t) std::ceil (std::max (0.0, (double) (frames - 1) - start) / slowest) + 2;
+
+    const int32_t attack = msToSamples (p.attackMs, sr);
+    const int32_t hold = gated ? std::max (gate - attack, 0) : (p.holdMs >= 1000.0f ? -1 : msToSamples (p.holdMs, sr));
+    const int32_t decay = std::max (msToSamples (std::max (p.decayMs, 1.0f), sr), 1);
+    if (hold >= 0)
+        bound = std::min (bound, (int64_t) attack + hold + decay + 2);
+    return bound;
+}
+
 void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexcept
 {
     const int n = std::max (numSamples, 0);

@@ -59,6 +59,10 @@ public:
     void takeStopFlags() noexcept;
     void stopRowVoices (int row) noexcept;
     void startVoice (int row, float velocity, int delay, float pitch, int gate) noexcept;
+    // At most how many samples a voice that startVoice would start with these arguments sounds,
+    // counted from the end of its delay: the end of its envelope when it has one, else the rest of
+    // its sample at the slowest rate its pitch can glide to. 0 when it would start nothing.
+    int64_t voiceLengthBound (int row, float pitch, int gate) const noexcept;
     void render (const RowBuffers& rowBuffers, int numSamples) noexcept;
 
     std::array<std::atomic<float>, pn::numRows> rowGain;

@@ -1,4 +1,5 @@
 #include "sounds/MidiExport.h"
+#include "sounds/FolderHandle.h"
 
 #include "engine/PindrelProcessor.h"
 
@@ -19,28 +20,32 @@ FeelSettings exportFeel (FeelSettings feel, bool withFeel) noexcept
     return feel;
 }
 
-bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const juce::File& target)
+bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const FolderHandle& folder, const juce::String& name)
 {
-    if (target == juce::File() || target.isDirectory())
+    auto out = folder.createFile (name);
+    if (out == nullptr)
         return false;
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (exportTicksPerQuarter);
     file.addTrack (sequence);
+    bool written = file.writeTo (*out, 1);
+    out->flush();
+    written = written && ! out->hasFailed();
+    const auto expectedSize = out->getPosition();
+    out.reset();
 
-    target.deleteFile();
-    bool written = false;
-    {
-        juce::FileOutputStream out (target, 16384);
-        if (! out.openedOk())
-            return false;
-        written = out.setPosition (0) && out.truncate().wasOk() && file.writeTo (out, 1);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
+    written = written && folder.fileSize (name) == expectedSize;
     if (! written)
-        target.deleteFile();
+        folder.removeFile (name);
     return written;
+}
+
+bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const juce::File& target)
+{
+    if (target == juce::File() || target.isDirectory())
+        return false;
+    return writeMidiSequence (sequence, FolderHandle::open (target.getParentDirectory()), target.getFileName());
 }
 } // namespace pn
 

@@ -7,6 +7,8 @@
 
 namespace pn
 {
+class FolderHandle;
+
 constexpr int exportTicksPerQuarter = 960;
 
 // The feel inputs of a MIDI export: unchanged with feel; without it straight, unhumanised, with no
@@ -17,6 +19,8 @@ FeelSettings exportFeel (FeelSettings feel, bool withFeel) noexcept;
 // replacing the target. True only when the whole file was written, flushed and closed; a failed
 // write leaves no file behind.
 bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const juce::File& target);
+// The same, into the named file of a folder held open.
+bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const FolderHandle& folder, const juce::String& name);
 } // namespace pn
 
 // Renders the pattern through the feel renderer (rows flagged in `excluded` left out), keeps the

@@ -1,5 +1,9 @@
 #include "sounds/AudioExport.h"
 
+#include "engine/ParallelJobs.h"
+#include "sounds/FolderHandle.h"
+#include "sounds/MidiExport.h"
+
 #include "engine/FileChecks.h"
 #include "engine/OutputStage.h"
 #include "engine/PindrelProcessor.h"
@@ -8,6 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -30,34 +38,55 @@ double renderTempoOf (double bpm) noexcept
     return bpm > 0.0 && std::isfinite (bpm) ? bpm : 130.0;
 }
 
-// dst[i] = softClip (src[i] * gain) for i in from..end-1; four at a time where none of the
-// four needs clipping, which is nearly always.
-void volumeAndClip (const float* src, float* dst, int from, int end, float gain) noexcept
+// How long the drum bus takes to forget its state: differences in its detector shrink at least as
+// fast as its release (180 ms) and those of its low cut as its poles (the cutoff x 2 pi / sqrt 2 per
+// second); this many of their time constants leave less than 1e-8 of a difference.
+constexpr double busTimeConstants = 18.42;
+
+double busSettleSeconds (const DrumBus& bus) noexcept
 {
-    typedef float Lanes __attribute__ ((vector_size (16)));
-    typedef int32_t IntLanes __attribute__ ((vector_size (16)));
-    const Lanes limit = { 0.8f, 0.8f, 0.8f, 0.8f };
-    const IntLanes magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-    int i = from;
-    for (; i + 4 <= end; i += 4)
+    double seconds = 0.0;
+    if (bus.glue > 0.0f)
+        seconds += busTimeConstants * 0.18;
+    if (bus.lowCutHz > 0.0f)
+        seconds += busTimeConstants / (juce::MathConstants<double>::twoPi * std::max (1.0, (double) bus.lowCutHz) / juce::MathConstants<double>::sqrt2);
+    return seconds;
+}
+
+// Where the render of the loop's first pass can begin instead of at 0: the latest block start,
+// at least `settle` samples before the loop's end, that no voice of the first pass reaches (each
+// voice bounded by SamplerEngine::voiceLengthBound, with a block to spare). The sampler is idle
+// there in a render from 0 as well, so from that point on it renders the same bits; 0 when there
+// is no such point.
+int64_t preRollStart (const SamplerEngine& engine, const PlaybackEvents& events, double samplesPerBeat, int64_t numFrames,
+                      int64_t settle)
+{
+    const int64_t latest = (numFrames - settle) / renderBlock * renderBlock;
+    if (latest <= 0)
+        return 0;
+
+    std::vector<int64_t> starts, reach;
+    starts.reserve (events.size());
+    reach.reserve (events.size());
+    int64_t furthest = std::numeric_limits<int64_t>::min();
+    for (const auto& e : events)
     {
-        Lanes x;
-        std::memcpy (&x, src + i, sizeof (x));
-        x = x * gain;
-        const Lanes magnitude = (Lanes) ((IntLanes) x & magnitudeBits); // |x|, as std::abs
-        const IntLanes inside = magnitude <= limit;
-        if ((inside[0] & inside[1] & inside[2] & inside[3]) != 0)
-        {
-            std::memcpy (dst + i, &x, sizeof (x));
-        }
-        else
-        {
-            for (int k = 0; k < 4; ++k)
-                dst[i + k] = pn::softClip (x[k]);
-        }
+        const auto start = (int64_t) std::llround (e.time * samplesPerBeat);
+        const int gate = e.lengthBeats > 0.0 ? std::max (1, (int) std::lround (e.lengthBeats * samplesPerBeat)) : -1;
+        furthest = std::max (furthest, start + engine.voiceLengthBound (e.row, (float) (e.note + e.pitchOffset), gate));
+        starts.push_back (start);
+        reach.push_back (furthest);
     }
-    for (; i < end; ++i)
-        dst[i] = pn::softClip (src[i] * gain);
+
+    size_t before = starts.size();
+    for (int64_t candidate = latest; candidate > 0; candidate -= renderBlock)
+    {
+        while (before > 0 && starts[before - 1] >= candidate)
+            --before;
+        if (before == 0 || reach[before - 1] + renderBlock <= candidate)
+            return candidate;
+    }
+    return 0;
 }
 
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
@@ -83,31 +112,61 @@ juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double te
     return metadata;
 }
 
-// A folder inside the drag-out folder of the private temporary folder.
-juce::File exportBaseFolder()
+// The drag-out folder inside the private temporary folder.
+pn::FolderHandle exportBaseFolder()
 {
     return pn::privateTempSubfolder ("Pindrel export");
 }
+
+// A 24-bit sample as the framework's WAV writer makes it from a float: the float scaled to 32 bits
+// (rounded half to even, clamped at full scale), then its top 24 bits.
+inline int32_t to24Bits (float sample) noexcept
+{
+    const double x = (double) sample;
+    if (x <= -1.0)
+        return -8388608;
+    if (x >= 1.0)
+        return 8388607;
+    // The framework's rounding: the low word of the double once 1.5 x 2^52 is added.
+    const double shifted = 2147483647.0 * x + 6755399441055744.0;
+    int64_t bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    return (int32_t) (uint32_t) (uint64_t) bits >> 8;
+}
+
+// The WAV writer that does the header and the loop chunk, fed 32-bit samples that are already
+// 24-bit values shifted up: its conversion then only packs the bytes. The float conversion is one
+// tight loop here rather than the framework's per-sample clamp and round in writeFromFloatArrays.
+bool writeSamples (juce::AudioFormatWriter& writer, const float* left, const float* right, int numSamples)
+{
+    constexpr int chunk = 4096;
+    std::vector<int> memory ((size_t) (2 * chunk));
+    int* channels[] = { memory.data(), memory.data() + chunk };
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            channels[0][i] = (int) ((uint32_t) to24Bits (left[start + i]) << 8);
+            channels[1][i] = (int) ((uint32_t) to24Bits (right[start + i]) << 8);
+        }
+        if (! writer.write (const_cast<const int**> (channels), n))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
-bool writeWavWithAcid (const juce::AudioBuffer<float>& audio, double sampleRate, double tempo, const juce::File& file)
+bool writeWavWithAcid (const juce::AudioBuffer<float>& audio, double sampleRate, double tempo, const pn::FolderHandle& folder,
+                       const juce::String& name)
 {
     const int numSamples = audio.getNumSamples();
     if (audio.getNumChannels() < 1 || numSamples <= 0 || ! (sampleRate >= 1.0 && sampleRate <= 1.0e6))
         return false;
-    if (file == juce::File() || file.isDirectory())
-        return false;
 
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
-    if (! stream->openedOk())
+    auto stream = folder.createFile (name);
+    if (stream == nullptr)
         return false;
-    if (! stream->setPosition (0) || ! stream->truncate().wasOk())
-    {
-        stream.reset();
-        file.deleteFile();
-        return false;
-    }
 
     juce::WavAudioFormat wav;
     auto* out = stream.get();
@@ -116,41 +175,42 @@ bool writeWavWithAcid (const juce::AudioBuffer<float>& audio, double sampleRate,
     if (writer == nullptr)
     {
         stream.reset();
-        file.deleteFile();
+        folder.removeFile (name);
         return false;
     }
     stream.release(); // the writer owns it now
 
-    const float* channels[] = { audio.getReadPointer (0), audio.getReadPointer (std::min (1, audio.getNumChannels() - 1)) };
-    bool written = writer->writeFromFloatArrays (channels, 2, numSamples);
+    bool written = writeSamples (*writer, audio.getReadPointer (0), audio.getReadPointer (std::min (1, audio.getNumChannels() - 1)),
+                                 numSamples);
 
     // The header goes out with the final sizes and the stream is flushed while its state can still be
-    // read; the file on disk must then have the length written once the writer has closed it.
+    // read; the file must then have the length written once the writer has closed it. No sync to
+    // disk: a full disk shows as a failed write or a short file.
     written = writer->flush() && written;
     out->flush();
-    written = written && out->getStatus().wasOk();
+    written = written && ! out->hasFailed();
     const auto expectedSize = out->getPosition();
     writer.reset();
 
-    written = written && file.getSize() == expectedSize;
+    written = written && folder.fileSize (name) == expectedSize;
     if (! written)
-        file.deleteFile();
+        folder.removeFile (name);
     return written;
+}
+
+bool writeWavWithAcid (const juce::AudioBuffer<float>& audio, double sampleRate, double tempo, const juce::File& file)
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+    return writeWavWithAcid (audio, sampleRate, tempo, pn::FolderHandle::open (file.getParentDirectory()), file.getFileName());
 }
 
 juce::File makeFreshFolder (const juce::File& parent, const juce::String& name)
 {
-    if (parent == juce::File() || ! pn::isPlainFileName (name))
+    if (parent == juce::File())
         return {};
-
-    const auto child = pn::childOf (parent, name);
-    if (child.exists() || child.isSymbolicLink())
-        child.deleteRecursively (false);
-    if (child.isSymbolicLink() || ! child.createDirectory().wasOk() || ! child.isDirectory())
-        return {};
-    if (child.getNumberOfChildFiles (juce::File::findFilesAndDirectories) != 0)
-        return {};
-    return child;
+    const auto folder = pn::FolderHandle::open (parent).subfolder (name, true);
+    return folder.isOpen() ? folder.getPath() : juce::File();
 }
 
 void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, double rate)
@@ -214,9 +274,10 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     }
 
     // The loop renders twice, so that tails of hits near its end ring into its start; the second
-    // pass is the result. Voices only ever add into the block being rendered, so each block is
-    // finished when its render returns. The blocks are rendered into segments, and each full
-    // segment is finished at once.
+    // pass is the result. Of the first pass only its end is rendered: from a point the sampler is
+    // idle at, early enough for the bus to settle before the second pass. Voices only ever add into
+    // the block being rendered, so each block is finished when its render returns. The blocks are
+    // rendered into segments, and each full segment is finished at once.
     const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
     DrumBus bus;
     if (withBus)
@@ -227,19 +288,27 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
         bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
     }
+    const auto settle = withBus ? (int64_t) std::ceil (busSettleSeconds (bus) * renderRate) : 0;
+    const int first = (int) preRollStart (*engine, events, samplesPerBeat, numFrames, settle);
+    engine->clock = first;
+
     const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
     out.setSize (2, numFrames);
     float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
 
     constexpr int segmentBlocks = 64;
     constexpr int segmentLength = segmentBlocks * renderBlock;
-    std::vector<float> segmentMemory ((size_t) (2 * segmentLength));
-    float* segmentLeft = segmentMemory.data();
-    float* segmentRight = segmentLeft + segmentLength;
+    // Two segments: with the bus on, the sampler renders one while a second thread finishes the
+    // other (the bus is one long recurrence, as dear as a good part of the sampler's work). One
+    // thread finishes them all in order, so the result is the same as finishing each in turn here.
+    std::vector<float> segmentMemory ((size_t) (4 * segmentLength));
+    auto segmentChannel = [&] (int segment, int channel) { return segmentMemory.data() + (2 * (segment & 1) + channel) * segmentLength; };
 
     // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
     // from one segment to the next), then, in the second pass, the volume and clip into the output.
-    auto finishSegment = [&] (int start, int end) {
+    auto finishSegment = [&] (int segment, int start, int end) {
+        float* segmentLeft = segmentChannel (segment, 0);
+        float* segmentRight = segmentChannel (segment, 1);
         if (withBus)
             bus.process (segmentLeft, segmentRight, end - start);
         const int from = std::max (start, numFrames);
@@ -249,13 +318,65 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             const float* src = work[ch] - start;
             float* dst = outChannels[ch] - numFrames;
             if (fullMix)
-                volumeAndClip (src, dst, from, end, gain);
+                pn::volumeAndClip (src, dst, from, end, gain);
             else
                 for (int i = from; i < end; ++i)
                     dst[i] = src[i] * gain;
         }
     };
-    int segmentStart = 0;
+
+    struct Finished
+    {
+        int segment = 0, start = 0, end = 0;
+    };
+    std::mutex handOverLock;
+    std::condition_variable handedOver;
+    bool waiting = false, done = false;
+    Finished next;
+    std::thread finisher;
+    if (withBus)
+        finisher = std::thread ([&] {
+            juce::ScopedNoDenormals finisherNoDenormals;
+            std::unique_lock<std::mutex> lock (handOverLock);
+            for (;;)
+            {
+                handedOver.wait (lock, [&] { return waiting || done; });
+                if (! waiting)
+                    return;
+                const auto job = next;
+                lock.unlock();
+                finishSegment (job.segment, job.start, job.end);
+                lock.lock();
+                waiting = false;
+                handedOver.notify_all();
+            }
+        });
+    // Hands a segment over once the finisher is free, which also frees the other segment.
+    auto handOver = [&] (int segment, int start, int end) {
+        if (! finisher.joinable())
+        {
+            finishSegment (segment, start, end);
+            return;
+        }
+        std::unique_lock<std::mutex> lock (handOverLock);
+        handedOver.wait (lock, [&] { return ! waiting; });
+        next = { segment, start, end };
+        waiting = true;
+        handedOver.notify_all();
+    };
+    auto waitForFinisher = [&] {
+        if (! finisher.joinable())
+            return;
+        {
+            std::unique_lock<std::mutex> lock (handOverLock);
+            handedOver.wait (lock, [&] { return ! waiting; });
+            done = true;
+            handedOver.notify_all();
+        }
+        finisher.join();
+    };
+    int segment = 0;
+    int segmentStart = first;
 
     RowBuffers buffers;
 
@@ -269,7 +390,7 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     size_t nextEvent[2] = { 0, 0 };
     size_t nextChoke[2] = { 0, 0 };
 
-    for (int s = 0; s < total; s += renderBlock)
+    for (int s = first; s < total; s += renderBlock)
     {
         const int n = std::min (renderBlock, total - s);
         engine->takeStopFlags();
@@ -306,8 +427,8 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
             }
         }
 
-        float* left = segmentLeft + (s - segmentStart);
-        float* right = segmentRight + (s - segmentStart);
+        float* left = segmentChannel (segment, 0) + (s - segmentStart);
+        float* right = segmentChannel (segment, 1) + (s - segmentStart);
         std::fill (left, left + n, 0.0f);
         std::fill (right, right + n, 0.0f);
         for (int r = 0; r < pn::numRows; ++r)
@@ -319,10 +440,11 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
 
         if (s + n - segmentStart == segmentLength || s + n == total)
         {
-            finishSegment (segmentStart, s + n);
+            handOver (segment++, segmentStart, s + n);
             segmentStart = s + n;
         }
     }
+    waitForFinisher();
 }
 
 juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& extension) const
@@ -335,6 +457,36 @@ juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& e
         name = pn::rowDisplayNames()[row];
     return juce::String (row + 1).paddedLeft ('0', 2) + " " + name + " - " + exportFileStem() + extension;
 }
+
+void PindrelProcessor::renderOfflineMany (std::vector<juce::AudioBuffer<float>>& out, const std::vector<int>& rows, double rate)
+{
+    out.resize (rows.size());
+    pn::runInParallel ((int) rows.size(), [&] (int i) { renderOffline (out[(size_t) i], rows[(size_t) i], rate); });
+}
+
+namespace
+{
+// A row (-1: the mix) to render into the named file of a folder.
+struct AudioFileJob
+{
+    int row;
+    const pn::FolderHandle* folder;
+    juce::String name;
+};
+
+// Renders and writes the jobs a few at a time; whether each file was written, in their order.
+std::vector<bool> renderAndWrite (PindrelProcessor& p, const std::vector<AudioFileJob>& jobs, double rate, double tempo)
+{
+    std::vector<char> written (jobs.size(), 0);
+    pn::runInParallel ((int) jobs.size(), [&] (int i) {
+        const auto& job = jobs[(size_t) i];
+        juce::AudioBuffer<float> audio;
+        p.renderOffline (audio, job.row, rate);
+        written[(size_t) i] = writeWavWithAcid (audio, rate, tempo, *job.folder, job.name) ? 1 : 0;
+    });
+    return std::vector<bool> (written.begin(), written.end());
+}
+} // namespace
 
 juce::StringArray PindrelProcessor::createDragFiles (int kind, bool withFeel)
 {
@@ -351,7 +503,7 @@ juce::StringArray PindrelProcessor::createDragFiles (int kind, bool withFeel)
     }
 
     const auto base = exportBaseFolder();
-    if (base == juce::File())
+    if (! base.isOpen())
         return written;
 
     const auto stem = exportFileStem();
@@ -360,45 +512,38 @@ juce::StringArray PindrelProcessor::createDragFiles (int kind, bool withFeel)
 
     if (kind == 1)
     {
-        const auto folder = makeFreshFolder (base, stem + " MIDI rows");
-        if (folder == juce::File())
+        const auto folder = base.subfolder (stem + " MIDI rows", true);
+        if (! folder.isOpen())
             return written;
         for (int r = 0; r < pn::numRows; ++r)
         {
             if (! isRowExportable (r))
                 continue;
-            const auto file = folder.getChildFile (rowExportFileName (r, ".mid"));
-            if (writeRowMidiFile (r, withFeel, file))
-                written.add (file.getFullPathName());
+            const auto name = rowExportFileName (r, ".mid");
+            if (pn::writeMidiSequence (makeRowMidiSequence (r, withFeel), folder, name))
+                written.add (folder.fileFor (name).getFullPathName());
         }
+        return written;
     }
-    else if (kind == 2)
+
+    const auto folder = base.subfolder (stem + (kind == 2 ? " stems" : " loop"), true);
+    if (! folder.isOpen())
+        return written;
+    std::vector<AudioFileJob> jobs;
+    if (kind == 2)
     {
-        const auto folder = makeFreshFolder (base, stem + " stems");
-        if (folder == juce::File())
-            return written;
-        juce::AudioBuffer<float> audio;
         for (int r = 0; r < pn::numRows; ++r)
-        {
-            if (! isRowExportable (r))
-                continue;
-            const auto file = folder.getChildFile (rowExportFileName (r, ".wav"));
-            renderOffline (audio, r, rate);
-            if (writeWavWithAcid (audio, rate, tempo, file))
-                written.add (file.getFullPathName());
-        }
+            if (isRowExportable (r))
+                jobs.push_back ({ r, &folder, rowExportFileName (r, ".wav") });
     }
     else
     {
-        const auto folder = makeFreshFolder (base, stem + " loop");
-        if (folder == juce::File())
-            return written;
-        const auto file = folder.getChildFile (stem + ".wav");
-        juce::AudioBuffer<float> audio;
-        renderOffline (audio, -1, rate);
-        if (writeWavWithAcid (audio, rate, tempo, file))
-            written.add (file.getFullPathName());
+        jobs.push_back ({ -1, &folder, stem + ".wav" });
     }
+    const auto results = renderAndWrite (*this, jobs, rate, tempo);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (results[i])
+            written.add (folder.fileFor (jobs[i].name).getFullPathName());
     return written;
 }
 
@@ -408,78 +553,70 @@ juce::String PindrelProcessor::createRowDragFile (int row, bool midi, bool withF
         return {};
 
     const auto base = exportBaseFolder();
-    if (base == juce::File())
-        return {};
-    const auto folder = base.getChildFile ("rows");
-    if (folder.isSymbolicLink() || ! folder.createDirectory().wasOk() || ! folder.isDirectory())
+    const auto folder = base.subfolder ("rows", false);
+    if (! folder.isOpen())
         return {};
 
-    const auto file = folder.getChildFile (rowExportFileName (row, midi ? ".mid" : ".wav"));
+    const auto name = rowExportFileName (row, midi ? ".mid" : ".wav");
     bool ok = false;
     if (midi)
     {
-        ok = writeRowMidiFile (row, withFeel, file);
+        ok = pn::writeMidiSequence (makeRowMidiSequence (row, withFeel), folder, name);
     }
     else
     {
         const double rate = renderRateOf (sampleRate);
         juce::AudioBuffer<float> audio;
         renderOffline (audio, row, rate);
-        ok = writeWavWithAcid (audio, rate, renderTempoOf (currentBpm.load()), file);
+        ok = writeWavWithAcid (audio, rate, renderTempoOf (currentBpm.load()), folder, name);
     }
-    return ok ? file.getFullPathName() : juce::String();
+    return ok ? folder.fileFor (name).getFullPathName() : juce::String();
 }
 
 juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
 {
     if (parent == juce::File() || ! parent.isDirectory())
         return {};
+    const auto parentFolder = pn::FolderHandle::open (parent);
+    if (! parentFolder.isOpen())
+        return {};
 
     const auto stem = exportFileStem();
-    auto folder = parent.getChildFile (stem);
-    for (int n = 2; folder.exists() || folder.isSymbolicLink(); ++n)
+    juce::String name = stem;
+    for (int n = 2; parent.getChildFile (name).exists() || parent.getChildFile (name).isSymbolicLink(); ++n)
     {
         if (n > 9999)
             return {};
-        folder = parent.getChildFile (stem + juce::String (n));
+        name = stem + juce::String (n);
     }
-    if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
+    // Every file is written once, in its place, through the descriptors of the folders made here.
+    const auto folder = parentFolder.subfolder (name, false);
+    if (! folder.isOpen())
         return {};
     // A failed export leaves nothing behind: no truncated file that claims its full length.
-    const auto fail = [&folder] {
-        folder.deleteRecursively (false);
+    const auto fail = [&] {
+        parentFolder.removeFolder (name);
         return juce::File();
     };
 
-    int exportableRows = 0;
+    const auto stems = folder.subfolder ("Audio stems", false);
+    const auto midiRows = folder.subfolder ("MIDI per row", false);
+    if (! stems.isOpen() || ! midiRows.isOpen())
+        return fail();
+
+    // The loop and the stems render and write side by side; the MIDI files follow.
+    std::vector<AudioFileJob> jobs { { -1, &folder, stem + ".wav" } };
     for (int r = 0; r < pn::numRows; ++r)
         if (isRowExportable (r))
-            ++exportableRows;
-
-    struct Job
-    {
-        int kind;
-        const char* subfolder;
-        int expectedFiles;
-    };
-    const Job jobs[] = { { 3, nullptr, 1 }, { 2, "Audio stems", exportableRows }, { 0, nullptr, 1 }, { 1, "MIDI per row", exportableRows } };
-
-    for (const auto& job : jobs)
-    {
-        const auto target = job.subfolder != nullptr ? folder.getChildFile (job.subfolder) : folder;
-        if (! target.createDirectory().wasOk() || ! target.isDirectory())
+            jobs.push_back ({ r, &stems, rowExportFileName (r, ".wav") });
+    for (const bool ok : renderAndWrite (*this, jobs, renderRateOf (sampleRate), renderTempoOf (currentBpm.load())))
+        if (! ok)
             return fail();
 
-        const auto files = createDragFiles (job.kind, withFeel);
-        if (files.size() != job.expectedFiles)
+    if (! pn::writeMidiSequence (makeGrooveMidiSequence (withFeel), folder, stem + ".mid"))
+        return fail();
+    for (int r = 0; r < pn::numRows; ++r)
+        if (isRowExportable (r) && ! pn::writeMidiSequence (makeRowMidiSequence (r, withFeel), midiRows, rowExportFileName (r, ".mid")))
             return fail();
-        for (const auto& path : files)
-        {
-            const juce::File source (path);
-            const auto copy = pn::childOf (target, source.getFileName());
-            if (! source.copyFileTo (copy) || copy.getSize() != source.getSize())
-                return fail();
-        }
-    }
-    return folder;
+    return folder.getPath();
 }

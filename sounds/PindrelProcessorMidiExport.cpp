@@ -1,4 +1,5 @@
 #include "engine/PindrelProcessor.h"
+#include "sounds/FolderHandle.h"
 #include "sounds/MidiExport.h"
 #include "sounds/PrivateFolder.h"
 
@@ -77,7 +78,7 @@ void PindrelProcessor::addTempoAndMeter (juce::MidiMessageSequence& sequence) co
     sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
 }
 
-juce::String PindrelProcessor::writeMidiFile (bool withFeel)
+juce::MidiMessageSequence PindrelProcessor::makeGrooveMidiSequence (bool withFeel) const
 {
     const auto feel = pn::exportFeel (makeFeelSettings(), withFeel);
     auto excluded = getSilentRows();
@@ -92,18 +93,14 @@ juce::String PindrelProcessor::writeMidiFile (bool withFeel)
     sequence.addEvent (juce::MidiMessage::textMetaEvent (3, "Pindrel " + styleName (getStyle())), 0.0);
     addTempoAndMeter (sequence);
     addNotes (sequence, events, total, false);
-
-    const auto folder = pn::privateTempSubfolder ("Pindrel");
-    if (folder == juce::File())
-        return {};
-    const auto file = folder.getChildFile (exportFileStem() + ".mid");
-    return pn::writeMidiSequence (sequence, file) ? file.getFullPathName() : juce::String();
+    return sequence;
 }
 
-bool PindrelProcessor::writeRowMidiFile (int row, bool withFeel, const juce::File& target)
+juce::MidiMessageSequence PindrelProcessor::makeRowMidiSequence (int row, bool withFeel) const
 {
+    juce::MidiMessageSequence sequence;
     if (row < 0 || row >= pn::numRows)
-        return false;
+        return sequence;
 
     const auto feel = pn::exportFeel (makeFeelSettings(), withFeel);
     RowMask excluded;
@@ -113,11 +110,25 @@ bool PindrelProcessor::writeRowMidiFile (int row, bool withFeel, const juce::Fil
     PlaybackEvents events;
     const double total = buildExportEvents (feel, excluded, events);
 
-    juce::MidiMessageSequence sequence;
     sequence.addEvent (juce::MidiMessage::textMetaEvent (3, getRowName (row)), 0.0);
     addTempoAndMeter (sequence);
     addNotes (sequence, events, total, true);
-    return pn::writeMidiSequence (sequence, target);
+    return sequence;
+}
+
+juce::String PindrelProcessor::writeMidiFile (bool withFeel)
+{
+    const auto folder = pn::privateTempSubfolder ("Pindrel");
+    const auto name = exportFileStem() + ".mid";
+    return pn::writeMidiSequence (makeGrooveMidiSequence (withFeel), folder, name) ? folder.fileFor (name).getFullPathName()
+                                                                                  : juce::String();
+}
+
+bool PindrelProcessor::writeRowMidiFile (int row, bool withFeel, const juce::File& target)
+{
+    if (row < 0 || row >= pn::numRows)
+        return false;
+    return pn::writeMidiSequence (makeRowMidiSequence (row, withFeel), target);
 }
 
 juce::String PindrelProcessor::exportFileStem() const

@@ -62,10 +62,17 @@ uint64_t PindrelProcessor::stateHash() const
     return f.h;
 }
 
+bool PindrelProcessor::undoCheckDue() const noexcept
+{
+    return undoResetRequested.load() || modelEdited.load() || undoSettleCount > 0 || undoPending.isNotEmpty();
+}
+
 void PindrelProcessor::updateUndoHistory()
 {
     if (undoResetRequested.exchange (false))
     {
+        // The baseline holds every edit made so far.
+        modelEdited.store (false);
         if (! undoStack.empty() || ! redoStack.empty())
             notifyModelChanged (pn::historyChanged);
         undoStack.clear();
@@ -80,8 +87,11 @@ void PindrelProcessor::updateUndoHistory()
     if (undoTickCount % 3 != 0)
         return;
 
+    // An edit that a notice or a parameter announced is compared as text even where the hash
+    // does not see it (the kit, ghost amounts, the groove's factors).
+    const bool edited = modelEdited.exchange (false);
     const auto hash = stateHash();
-    if (hash != undoStateHash)
+    if (hash != undoStateHash || edited)
     {
         undoStateHash = hash;
         undoSettleCount = 10;

@@ -29,7 +29,7 @@ bool isSafeParent (const juce::File& parent)
     return info.st_uid == ::geteuid() || (info.st_mode & S_ISVTX) != 0;
 }
 
-juce::File privateFolderIn (const juce::File& parent)
+FolderHandle privateFolderIn (const juce::File& parent)
 {
     if (! isSafeParent (parent))
         return {};
@@ -52,12 +52,22 @@ juce::File privateFolderIn (const juce::File& parent)
                   && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     if (usable && (info.st_mode & 077) != 0)
         usable = ::fchmod (fd, 0700) == 0;
-    ::close (fd);
-    return usable ? folder : juce::File();
+    if (! usable)
+    {
+        ::close (fd);
+        return {};
+    }
+    // Kept open: what goes into it is written through this descriptor, not by its path.
+    return FolderHandle::adopt (fd, folder);
 }
 } // namespace
 
 juce::File privateTempFolder()
+{
+    return privateTempHandle().getPath();
+}
+
+FolderHandle privateTempHandle()
 {
     const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const auto tempPath = temp.getFullPathName();
@@ -81,30 +91,15 @@ juce::File privateTempFolder()
             continue;
         if (parent == cache && ! parent.exists())
             ::mkdir (parent.getFullPathName().toRawUTF8(), 0700);
-        if (auto folder = privateFolderIn (parent); folder != juce::File())
+        if (auto folder = privateFolderIn (parent); folder.isOpen())
             return folder;
     }
     return {};
 }
 
-juce::File privateTempSubfolder (const juce::String& name)
+FolderHandle privateTempSubfolder (const juce::String& name)
 {
-    if (! isPlainFileName (name))
-        return {};
-
-    const auto base = privateTempFolder();
-    if (base == juce::File())
-        return {};
-
-    const auto folder = pn::childOf (base, name);
-    if (folder.isSymbolicLink() || ! folder.createDirectory().wasOk() || ! folder.isDirectory())
-        return {};
-    return folder;
-}
-
-bool isPlainFileName (const juce::String& name)
-{
-    return name.isNotEmpty() && ! name.containsChar ('/') && name != "." && name != "..";
+    return privateTempHandle().subfolder (name, false);
 }
 
 juce::String safeFileNamePart (const juce::String& text, int maxBytes)

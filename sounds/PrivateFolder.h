@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sounds/FolderHandle.h"
+
 #include <juce_core/juce_core.h>
 
 namespace pn
@@ -8,13 +10,12 @@ namespace pn
 // missing. Returns a default File when the temporary folder is unusable or the name is taken by
 // anything but a real directory (not a link) that belongs to this user and no one else can write.
 juce::File privateTempFolder();
+// The same folder held open by the descriptor it was checked through; not open when refused.
+FolderHandle privateTempHandle();
 
-// A folder of that name inside the private folder, created when missing; a default File when either
+// A folder of that name inside the private folder, created when missing; not open when either
 // cannot be had or the name is not a single plain file name.
-juce::File privateTempSubfolder (const juce::String& name);
-
-// Whether the name is one plain path component: not empty, no "/", not "." or "..".
-bool isPlainFileName (const juce::String& name);
+FolderHandle privateTempSubfolder (const juce::String& name);
 
 // User text made part of a legal file name: the framework's illegal characters and control
 // characters removed, no leading dots or blanks, at most maxBytes bytes of UTF-8. May come out empty.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -554,15 +556,19 @@ TEST (EditorActions, ExportAllWritesTheFolderAndRevealsIt)
     rig.editor->onExportFolderChosen (written.getChildFile ("Audio stems").getNonexistentChildFile ("x", ".wav"));
     EXPECT_EQ (spy.targets.size(), 1);
 
-    // A regular file where the private temporary folder must go: nothing can be written.
-    const auto tmp = juce::String (std::getenv ("TMPDIR"));
-    const auto blockedTmp = freshFolder ("blocked-tmp");
-    blockedTmp.getChildFile ("Pindrel-" + juce::String ((juce::uint64) ::geteuid())).replaceWithText ("not a folder");
-    setenv ("TMPDIR", blockedTmp.getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (pn::privateTempFolder(), juce::File());
+    // A disk that fills up: writes past a few kilobytes fail, and nothing is left behind.
     const auto target = freshFolder ("export-blocked");
-    rig.editor->onExportFolderChosen (target);
-    setenv ("TMPDIR", tmp.toRawUTF8(), 1);
+    {
+        const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        ::getrlimit (RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 4096;
+        ::setrlimit (RLIMIT_FSIZE, &small);
+        rig.editor->onExportFolderChosen (target);
+        ::setrlimit (RLIMIT_FSIZE, &old);
+        std::signal (SIGXFSZ, oldHandler);
+    }
 
     EXPECT_EQ (rig.status(),
                "Couldn't export to " + target.getFullPathName() + ". Check that it can be written to and has room.");
@@ -571,5 +577,4 @@ TEST (EditorActions, ExportAllWritesTheFolderAndRevealsIt)
 
     parent.deleteRecursively();
     target.deleteRecursively();
-    blockedTmp.deleteRecursively();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -247,6 +248,36 @@ TEST (ExportAudio, LoopChunkBeatsAndTempo)
     juce::AudioBuffer<float> empty (2, 0);
     EXPECT_FALSE (writeWavWithAcid (empty, 48000.0, 120.0, dir.getChildFile ("empty.wav")));
     EXPECT_FALSE (dir.getChildFile ("empty.wav").exists());
+}
+
+// The file holds the bytes the framework's writer makes from the same floats: full scale, beyond
+// it, halves of the last bit, tiny and random values.
+TEST (ExportAudio, SamplesAreTheFrameworksBytes)
+{
+    juce::AudioBuffer<float> audio (2, 5003);
+    juce::Random random (11);
+    const float special[] = { 0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -2.0f, 0.99999994f, -0.99999994f,
+                              0.5f / 8388608.0f, 1.5f / 8388608.0f, -0.5f / 8388608.0f, 1.0e-30f };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (ch, i, i < 12 ? special[(i + ch) % 12] : random.nextFloat() * 2.4f - 1.2f);
+
+    const auto file = freshFolder ("bytes").getChildFile ("loop.wav");
+    ASSERT_TRUE (writeWavWithAcid (audio, 48000.0, 125.0, file));
+
+    // Under one beat: no loop chunk, so the framework's file is the whole expectation.
+    const juce::StringPairArray metadata;
+    juce::MemoryBlock expected;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (expected, false), 48000.0, 2, 24, metadata, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), 2, audio.getNumSamples()));
+    }
+    juce::MemoryBlock actual;
+    ASSERT_TRUE (file.loadFileAsData (actual));
+    EXPECT_TRUE (actual == expected);
 }
 
 TEST (ExportAudio, VolumeAtMinus30IsSilent)
@@ -707,14 +738,17 @@ TEST (ExportFiles, DragFilesAndExportAll)
     EXPECT_EQ (p.exportAll (parent.getChildFile ("not there"), false), juce::File());
     EXPECT_EQ (p.exportAll (muted.getChildFile ("Pindrel 2-Step 130bpm A.wav"), false), juce::File());
 
-    // A drag folder that cannot be made fails the whole export.
+    // A drag folder that cannot be made fails the drags; EXPORT ALL writes its files in its own
+    // folder and does without it.
     p.rowMuted.fill (false);
     const auto base = privatePath().getChildFile ("Pindrel export");
     base.deleteRecursively();
     base.replaceWithText ("in the way");
     EXPECT_TRUE (p.createDragFiles (3, true).isEmpty());
     EXPECT_EQ (p.createRowDragFile (0, true, true), "");
-    EXPECT_EQ (p.exportAll (parent, false), juce::File());
+    const auto withoutDragFolder = p.exportAll (parent, false);
+    EXPECT_NE (withoutDragFolder, juce::File());
+    EXPECT_EQ (withoutDragFolder.getChildFile ("Audio stems").getNumberOfChildFiles (juce::File::findFiles), 3);
     base.deleteFile();
 }
 
@@ -748,7 +782,7 @@ TEST (ExportFiles, PrivateFolderIsRefusedUnlessItIsOurs)
         EXPECT_TRUE (p.createDragFiles (3, true).isEmpty()) << what;
         EXPECT_TRUE (p.createDragFiles (1, true).isEmpty()) << what;
         EXPECT_EQ (p.createRowDragFile (0, false, true), "") << what;
-        EXPECT_EQ (p.exportAll (freshFolder ("refused"), true), juce::File()) << what;
+        EXPECT_NE (p.exportAll (freshFolder ("refused"), true), juce::File()) << what << ": needs no private folder";
     };
 
     ::chmod (folder.getFullPathName().toRawUTF8(), 0777);

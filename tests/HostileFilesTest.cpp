@@ -2,6 +2,7 @@
 
 #include "engine/FileChecks.h"
 #include "engine/PindrelProcessor.h"
+#include "sounds/AudioExport.h"
 #include "sounds/PrivateFolder.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +194,39 @@ TEST (HostileFiles, PrivateFolderNeedsASafeParent)
         unsetenv ("XDG_RUNTIME_DIR");
     unsafe.deleteRecursively();
     runtime.deleteRecursively();
+}
+
+// Files go through the folder's descriptor: a folder renamed after it was opened and a link
+// planted in its place or under a file's name move nothing outside it.
+TEST (HostileFiles, WritesFollowTheOpenedFolderNotItsPath)
+{
+    const auto parent = freshFolder ("hostile-descriptor");
+    const auto elsewhere = freshFolder ("hostile-elsewhere");
+    const auto folder = parent.getChildFile ("drag");
+    folder.createDirectory();
+    const auto handle = pn::FolderHandle::open (folder);
+    ASSERT_TRUE (handle.isOpen());
+
+    const auto moved = parent.getChildFile ("moved");
+    ASSERT_TRUE (folder.moveFileTo (moved));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder, true));
+    ASSERT_TRUE (elsewhere.getChildFile ("target.wav").createSymbolicLink (moved.getChildFile ("loop.wav"), true));
+
+    juce::AudioBuffer<float> audio (2, 480);
+    audio.clear();
+    EXPECT_TRUE (writeWavWithAcid (audio, 48000.0, 120.0, handle, "loop.wav"));
+    EXPECT_TRUE (moved.getChildFile ("loop.wav").existsAsFile());
+    EXPECT_FALSE (moved.getChildFile ("loop.wav").isSymbolicLink());
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (File::findFilesAndDirectories), 0);
+
+    // A link in a subfolder's place is not entered; emptied, it is replaced by a real folder.
+    ASSERT_TRUE (elsewhere.createSymbolicLink (moved.getChildFile ("stems"), true));
+    EXPECT_FALSE (handle.subfolder ("stems", false).isOpen());
+    const auto stems = handle.subfolder ("stems", true);
+    ASSERT_TRUE (stems.isOpen());
+    EXPECT_TRUE (moved.getChildFile ("stems").isDirectory());
+    EXPECT_FALSE (moved.getChildFile ("stems").isSymbolicLink());
+    EXPECT_TRUE (elsewhere.isDirectory());
+    parent.deleteRecursively();
+    elsewhere.deleteRecursively();
 }

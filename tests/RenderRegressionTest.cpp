@@ -8,6 +8,7 @@
 #include "sounds/BuiltInKits.h"
 #include "tests/AudioTestHelpers.h"
 #include "tests/GrooveFixtures.h"
+#include "tests/LegacyOfflineRender.h"
 
 #include "tests/MathFingerprint.h"
 
@@ -253,8 +254,8 @@ TEST (RenderRegression, OfflineRender)
         { "shaped mix", shapedGroove, false, -1, 0x3727df160b4a52deull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0xb615f821a88eacb6ull },
-        { "default mix with bus", defaultGroove, true, -1, 0x8e14403f54bba956ull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0x0eac0ef0f8731645ull },
+        { "default mix with bus", defaultGroove, true, -1, 0xd132550366ae0b95ull },
         { "crowded mix", crowdedGroove, false, -1, 0x8a5df3c7faa91555ull },
     };
 
@@ -285,7 +286,7 @@ TEST (RenderRegression, LiveProcessBlock)
     };
     const Case cases[] = {
         { "default", defaultGroove, false, 512, false, 0x12b8b251320a293bull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xa6e00dbff57f9d12ull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xe313dfdda4bb3812ull },
         { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x6b195948bbd529edull },
         { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x88b09ffca26c3d1full },
     };
@@ -681,4 +682,82 @@ TEST (RenderRegression, DrumBusBlocksMatchSampleBySample)
             }
             EXPECT_TRUE (sameBits (&blocks.envelope, &samples.envelope, sizeof (float)));
         }
+}
+
+// The mix and every stem rendered side by side on several threads equal their renders one at a
+// time, bit for bit.
+TEST (RenderRegression, ParallelRendersEqualOneAtATime)
+{
+    for (auto setUp : { shapedGroove, crowdedGroove })
+    {
+        PindrelProcessor p;
+        setUp (p);
+        withBus (p);
+        const std::vector<int> rows { -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+        std::vector<juce::AudioBuffer<float>> together;
+        p.renderOfflineMany (together, rows, rate);
+        ASSERT_EQ (together.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            juce::AudioBuffer<float> alone;
+            p.renderOffline (alone, rows[i], rate);
+            ASSERT_EQ (together[i].getNumSamples(), alone.getNumSamples()) << rows[i];
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_TRUE (sameBits (together[i].getReadPointer (ch), alone.getReadPointer (ch),
+                                       sizeof (float) * (size_t) alone.getNumSamples()))
+                    << "row " << rows[i] << " channel " << ch;
+        }
+    }
+}
+
+// The render with its short pre-roll and the bus's polynomial gain against the render as it was
+// (the loop twice, the library's exp and log): within 1e-6 on every sample of every pinned case,
+// the bus's settings of the regression cases and a bus with a low cut of 1 Hz among them.
+TEST (RenderRegression, WithinAMillionthOfTheTwoPassRender)
+{
+    struct Case
+    {
+        const char* name;
+        void (*setUp) (PindrelProcessor&);
+        int bus; // 0 none, 1 the regression bus, 2 glue alone at full with the lowest low cut
+        int row;
+    };
+    const Case cases[] = {
+        { "default mix", defaultGroove, 0, -1 },          { "default snare stem", defaultGroove, 0, 1 },
+        { "shaped mix", shapedGroove, 0, -1 },            { "shaped open-hat stem", shapedGroove, 0, 5 },
+        { "shaped bass stem", shapedGroove, 0, 8 },       { "shaped mix with bus", shapedGroove, 1, -1 },
+        { "default mix with bus", defaultGroove, 1, -1 }, { "crowded mix", crowdedGroove, 0, -1 },
+        { "crowded mix with bus", crowdedGroove, 1, -1 }, { "default mix, full glue", defaultGroove, 2, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        PindrelProcessor p;
+        c.setUp (p);
+        if (c.bus == 1)
+            withBus (p);
+        if (c.bus == 2)
+        {
+            p.setParameterPlain ("bus_lowcut", 1.0f);
+            p.setParameterPlain ("bus_glue", 100.0f);
+            p.setParameterPlain ("bus_drive", 100.0f);
+        }
+        juce::AudioBuffer<float> now, before;
+        p.renderOffline (now, c.row, rate);
+        legacyRenderOffline (p, before, c.row, rate);
+        ASSERT_EQ (now.getNumSamples(), before.getNumSamples()) << c.name;
+        ASSERT_GT (now.getNumSamples(), 0) << c.name;
+        float most = 0.0f;
+        int at = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < now.getNumSamples(); ++i)
+            {
+                const float d = std::abs (now.getSample (ch, i) - before.getSample (ch, i));
+                if (! (d <= most))
+                {
+                    most = d;
+                    at = i;
+                }
+            }
+        EXPECT_LE (most, 1.0e-6f) << c.name << " at sample " << at;
+    }
 }

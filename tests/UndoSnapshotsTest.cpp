@@ -148,3 +148,34 @@ TEST (UndoSnapshots, ResetRequestsClearTheStacks)
     p.pattern.steps[11][127].offset = 3;
     EXPECT_NE (h, p.stateHash());
 }
+
+// The timer looks for snapshots only after a notice, a rebuild or a parameter change: each kind
+// is still recorded, and ticks with nothing announced leave the stacks and the flag alone.
+TEST (UndoSnapshots, TimerRecordsWhatIsAnnounced)
+{
+    PindrelProcessor p;
+    auto timerTicks = [&p] (int n) {
+        for (int i = 0; i < n; ++i)
+            p.timerCallback();
+    };
+    timerTicks (60);
+    ASSERT_TRUE (p.undoStack.empty());
+    EXPECT_FALSE (p.modelEdited.load());
+
+    p.setParameterPlain ("density", 20.0f); // a host or a knob
+    timerTicks (3);
+    EXPECT_EQ (p.undoStack.size(), 1u);
+
+    p.setBuiltInKit (2); // a notice the hash does not see
+    timerTicks (3);
+    EXPECT_EQ (p.undoStack.size(), 2u);
+
+    p.pattern.steps[3][5].velocity = 77; // a hand edit, heard once the playback is rebuilt
+    p.rebuildPlayback();
+    timerTicks (3);
+    EXPECT_EQ (p.undoStack.size(), 3u);
+
+    timerTicks (120);
+    EXPECT_EQ (p.undoStack.size(), 3u);
+    EXPECT_FALSE (p.modelEdited.load());
+}

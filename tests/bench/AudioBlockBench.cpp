@@ -3,13 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
-// processBlock at 48 kHz in 512-sample blocks while a dense 12-row groove at 1/32 with rolls plays.
-// The real-time budget of one block is 10.67 ms; the goal is at most 2 % of it
-// (realtime_fraction: processing time per second of audio, goal at most 0.02).
-// Argument 1: the host automates the tempo, so every block times the event lists again.
+// processBlock at 48 kHz while a dense 12-row groove at 1/32 with rolls plays (realtime_fraction:
+// processing time per second of audio). Goals: under 0.0015 in 512-sample blocks, under 0.003 in
+// 64-sample ones. First argument 1: the host automates the tempo, so every block times the event
+// lists again; second argument: the block size.
 static void BM_ProcessBlockDenseGroove (benchmark::State& state)
 {
     const bool tempoAutomated = state.range (0) != 0;
+    const int blockSize = (int) state.range (1);
     PindrelProcessor p;
     p.setParameterPlain ("density", 100.0f);
     p.setParameterPlain ("skip", 100.0f);
@@ -32,8 +33,8 @@ static void BM_ProcessBlockDenseGroove (benchmark::State& state)
     head.bpm = 132.0;
     head.playing = true;
     p.setPlayHead (&head);
-    p.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 512);
+    p.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (1 << 16);
 
@@ -45,11 +46,11 @@ static void BM_ProcessBlockDenseGroove (benchmark::State& state)
         midi.clear();
         p.processBlock (buffer, midi);
         events += midi.getNumEvents();
-        head.ppq += 512.0 * head.bpm / (60.0 * 48000.0);
+        head.ppq += blockSize * head.bpm / (60.0 * 48000.0);
     }
     p.setPlayHead (nullptr);
     state.counters["midi_per_block"] = benchmark::Counter ((double) events / (double) state.iterations());
     state.counters["realtime_fraction"] = benchmark::Counter (
-        (double) state.iterations() * 512.0 / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        (double) state.iterations() * blockSize / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_ProcessBlockDenseGroove)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockDenseGroove)->Args ({ 0, 512 })->Args ({ 1, 512 })->Args ({ 0, 64 })->Unit (benchmark::kMicrosecond);

@@ -74,7 +74,7 @@ double loopSeconds (const PindrelProcessor& p)
 } // namespace
 
 // Argument 0: the dense groove; 1: the generated one.
-// The full loop mix: two passes of the loop through the sampler, the drum bus, volume and clip.
+// The full loop mix: the loop through the sampler, the drum bus, volume and clip.
 static void BM_RenderOfflineLoopMix (benchmark::State& state)
 {
     PindrelProcessor p;
@@ -85,27 +85,46 @@ static void BM_RenderOfflineLoopMix (benchmark::State& state)
         p.renderOffline (out, -1, rate);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
-    // Seconds of loop rendered per second of wall-clock time (the render finishes the mix on a
-    // second thread): 200 means 0.5 % of real time.
+    // Seconds of loop rendered per second of wall-clock time: 400 means 0.25 % of real time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-// All twelve stems of the same groove, one render each.
+// All twelve stems of the same groove, rendered a few at a time as the export renders them.
 static void BM_RenderOfflineTwelveStems (benchmark::State& state)
 {
     PindrelProcessor p;
     setUp (p, (int) state.range (0));
-    juce::AudioBuffer<float> out;
+    const std::vector<int> rows { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    std::vector<juce::AudioBuffer<float>> stems;
     for (auto _ : state)
     {
-        for (int r = 0; r < pn::numRows; ++r)
-        {
-            p.renderOffline (out, r, rate);
-            benchmark::DoNotOptimize (out.getReadPointer (0));
-        }
+        p.renderOfflineMany (stems, rows, rate);
+        benchmark::DoNotOptimize (stems.back().getReadPointer (0));
     }
     // Loop seconds of all twelve stems per second of time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// EXPORT ALL of the same groove into a fresh folder: the loop, twelve stems, the groove and twelve
+// row MIDI files rendered, written and read back in their places. Wall-clock time; goal for the
+// dense groove under 100 ms. The exported folder is removed between runs, outside the timing.
+static void BM_ExportAll (benchmark::State& state)
+{
+    PindrelProcessor p;
+    setUp (p, (int) state.range (0));
+    const auto parent = juce::File::createTempFile ("pindrel-bench-export");
+    parent.createDirectory();
+    for (auto _ : state)
+    {
+        const auto folder = p.exportAll (parent, true);
+        state.PauseTiming();
+        if (folder == juce::File())
+            state.SkipWithError ("EXPORT ALL failed");
+        folder.deleteRecursively();
+        state.ResumeTiming();
+    }
+    parent.deleteRecursively();
+}
+BENCHMARK (BM_ExportAll)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
