@@ -136,6 +136,7 @@ void EditorModel::setRowLocked (int row, bool locked)
         return;
     processor.rowLocked[index (row)] = locked;
     processor.rowHeld[index (row)] = false;
+    processor.notifyModelChanged (pn::rowsChanged);
 }
 
 bool EditorModel::isRowMuted (int row) const noexcept
@@ -223,8 +224,10 @@ float EditorModel::rowGain (int row) const noexcept
 
 void EditorModel::setRowGain (int row, float gain) noexcept
 {
-    if (validRow (row))
-        processor.sampler.rowGain[index (row)].store (gain);
+    if (! validRow (row))
+        return;
+    processor.sampler.rowGain[index (row)].store (gain);
+    processor.modelEdited.store (true); // the undo history looks for a snapshot
 }
 
 float EditorModel::ghostAmount (int row) const noexcept
