@@ -158,7 +158,12 @@ TEST (EditorActions, AFillOrVariationThatChangesNothingSaysSo)
     EditorRig rig (Wrapper::wrapperType_VST3);
     auto& p = *rig.processor;
     setBars (rig, 1);
-    click (rig.get<RightClickButton> ("generateButton"));
+    // A fixed groove whose Kick some fills change and others leave alone (GENERATE's random
+    // seeds give grooves where no fill touches the Kick).
+    for (int r = 0; r < pn::numDrumRows; ++r)
+        p.rowSeeds[(size_t) r] = 1003u + (uint32_t) r * 7919u;
+    p.regenerate();
+    p.rebuildPlayback();
     for (int r = 1; r < pn::numRows; ++r)
         p.rowLocked[(size_t) r] = true;
 

@@ -109,6 +109,7 @@ TEST (EditorKeys, TheKeyTable)
         // Something to undo and redo and grooves on both sides in the history, so the editor's
         // timer keeps those buttons enabled.
         auto& p = *rig.processor;
+        p.updateUndoHistory(); // the first check clears the stacks for a fresh instance
         p.generate();
         p.generate();
         p.stepHistory (-1);

@@ -11,13 +11,19 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace testing_helpers
 {
 
-// Delivers pending messages (async calls) for up to the given time.
+// Delivers pending messages (async calls) for the given time, then until the queue is empty
+// (at most five seconds more): on a slow build one repaint can take the whole time.
 inline void pumpMessages (int milliseconds = 50)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto end = start + (juce::uint32) milliseconds;
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    const auto limit = juce::Time::getMillisecondCounter() + 5000;
+    while (juce::Time::getMillisecondCounter() < limit && juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 
 // "file://" + host + the path, every byte outside the unreserved set and '/' percent-encoded, as
