@@ -2,6 +2,7 @@
 
 #include "engine/PindrelProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -150,18 +151,21 @@ inline Rendering renderFromStart (PindrelProcessor& p, double rate, double bpm, 
     }
     head.playing = true;
 
+    // The last block is cut short, so renderings in any block size cover the same samples.
     Rendering out;
     for (int64_t done = 0; done < samples; done += blockSize)
     {
         if (changeAt >= 0 && done >= changeAt)
             head.bpm = laterBpm;
+        const int count = (int) std::min<int64_t> (blockSize, samples - done);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), count);
         juce::MidiBuffer midi;
-        p.processBlock (buffer, midi);
-        out.left.insert (out.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        out.right.insert (out.right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+        p.processBlock (block, midi);
+        out.left.insert (out.left.end(), block.getReadPointer (0), block.getReadPointer (0) + count);
+        out.right.insert (out.right.end(), block.getReadPointer (1), block.getReadPointer (1) + count);
         for (const auto m : midi)
             out.midi.push_back ({ done + m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : 0, m.numBytes > 2 ? m.data[2] : 0 });
-        head.ppq += blockSize * head.bpm / (60.0 * rate);
+        head.ppq += count * head.bpm / (60.0 * rate);
     }
     p.setPlayHead (nullptr);
     return out;

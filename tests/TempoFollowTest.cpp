@@ -23,7 +23,11 @@ juce::MemoryBlock humanisedState()
     p.setParameterPlain ("density", 90.0f);
     p.setParameterPlain (PindrelProcessor::getRowParameterId (0, "nudge"), -12.0f);
     p.setParameterPlain (PindrelProcessor::getRowParameterId (4, "nudge"), 9.0f);
-    p.generate();
+    // Fixed seeds, so every run plays the same groove; this one has a note-off 53 samples after
+    // the four bars the bounce test renders, which a rendering that overran them would show.
+    for (int r = 0; r < pn::numDrumRows; ++r)
+        p.rowSeeds[(size_t) r] = 25000u + 7919u * (uint32_t) r;
+    p.regenerate();
     p.pattern.steps[1][4].velocity = 100;
     p.pattern.steps[1][4].offset = 17;
     p.rebuildPlayback();
