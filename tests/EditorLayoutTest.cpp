@@ -3,6 +3,7 @@
 #include "ui/editor/EditorLayout.h"
 
 #include <numeric>
+#include <utility>
 
 namespace
 {
@@ -115,6 +116,10 @@ TEST (EditorLayout, DefaultSizeMatchesTheWorkedFigures)
         EXPECT_EQ (l.macroFaders[j], Rect (macroX[j], 74, 112, 130)) << j;
         EXPECT_EQ (l.macroFaderMaxKnobSize[j], j == 6 ? 94 : 76) << j;
     }
+
+    // Fader 0 sits at (W - 104) / 12 - 4: halves round to the even neighbour.
+    for (const auto& [width, x] : { std::pair { 1286, 94 }, std::pair { 1298, 96 } })
+        EXPECT_EQ (computeEditorLayout (inputs (width, 800)).macroFaders[0].getX(), x) << width;
 
     // Without the tempo slider the status label takes its room.
     in.tempoSliderVisible = false;

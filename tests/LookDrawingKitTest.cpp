@@ -226,6 +226,33 @@ TEST (LookDrawingKit, GlowTextWithoutIntensityIsPlainText)
     EXPECT_GT (looktest::inkBounds (glowing).getWidth(), looktest::inkBounds (plain).getWidth());
 }
 
+// The halo is the text drawn four times 1.2 units off at 16 % of its alpha and
+// twice 2.2 units off at 8 %, under the text itself.
+TEST (LookDrawingKit, GlowTextHaloIsTheShiftedText)
+{
+    const auto font = condensedFont (11.0f).withExtraKerningFactor (0.1f);
+    const juce::Rectangle<float> area (3.3f, 1.7f, 74.0f, 20.0f);
+    const juce::Colour colour (0xffb9f542);
+
+    for (const auto justification : { juce::Justification::centred, juce::Justification::centredLeft, juce::Justification::centredRight })
+    {
+        const auto glowing = paint (80, 24, [&] (juce::Graphics& g) { g.setFont (font); drawGlowText (g, "BAR 1.2", area, justification, colour, 0.8f); });
+        const auto shifted = paint (80, 24, [&] (juce::Graphics& g)
+        {
+            g.setFont (font);
+            g.setColour (colour.withAlpha ((juce::uint8) 33)); // 255 x 0.8 x 0.16, rounded
+            for (const auto d : { juce::Point<float> (-1.2f, 0), juce::Point<float> (1.2f, 0), juce::Point<float> (0, -1.2f), juce::Point<float> (0, 1.2f) })
+                g.drawText ("BAR 1.2", area + d, justification, false);
+            g.setColour (colour.withAlpha ((juce::uint8) 16)); // 255 x 0.8 x 0.08, rounded
+            for (const auto d : { juce::Point<float> (-2.2f, 0), juce::Point<float> (2.2f, 0) })
+                g.drawText ("BAR 1.2", area + d, justification, false);
+            g.setColour (colour);
+            g.drawText ("BAR 1.2", area, justification, false);
+        });
+        EXPECT_TRUE (looktest::identical (glowing, shifted)) << (int) justification;
+    }
+}
+
 // Every painting function hands the context back as it found it: colour,
 // font, origin and clip.
 TEST (LookDrawingKit, PaintingLeavesTheGraphicsStateAlone)

@@ -3,6 +3,7 @@
 #include "ui/look/FontBank.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -41,9 +42,12 @@ namespace
         return { piece.getX() + (piece.getWidth() - w) / 2, piece.getY() + (piece.getHeight() - h) / 2, w, h };
     }
 
+    // Nearest integer, ties to even.
+    int roundEven (float v) { return (int) std::nearbyint (v); }
+
     int textWidth11 (const juce::String& text)
     {
-        return juce::roundToInt (condensedFont (11.0f).withExtraKerningFactor (0.08f).getStringWidthFloat (text));
+        return roundEven (condensedFont (11.0f).withExtraKerningFactor (0.08f).getStringWidthFloat (text));
     }
 
     const std::array<const char*, 4> exportTileTitles { "MIDI CLIP", "MIDI PER ROW", "AUDIO STEMS", "AUDIO LOOP" };
@@ -72,7 +76,7 @@ namespace
         for (int j = 0; j < 7; ++j)
         {
             const auto c = j < 6 ? 98 + 150 * j : 1038;
-            const auto x = juce::roundToInt ((float) c * span / 1176.0f) - 4;
+            const auto x = roundEven ((float) c * span / 1176.0f) - 4;
             l.macroFaders[(size_t) j] = { x, 74, 112, 130 };
             l.macroFaderMaxKnobSize[(size_t) j] = j == 6 ? 94 : 76;
         }

@@ -126,7 +126,7 @@ namespace
         const auto c = logoGlyphs().centreX + 74.0f;
         // Centred under the logo, but never pushed under the left side plate:
         // with these faces the line is wider than the logo word.
-        const auto x0 = (float) juce::jmax (makerLineMinX, juce::roundToInt (c - (w + 12.0f) / 2.0f));
+        const auto x0 = (float) juce::jmax (makerLineMinX, (int) std::nearbyint (c - (w + 12.0f) / 2.0f));
 
         juce::Path bolt;
         bolt.startNewSubPath (x0 + 4.3f, 69.0f);
@@ -538,7 +538,7 @@ float backgroundCacheScale (int width, int height, float pixelScale)
 
     const auto pixels = [w, h] (float scale)
     {
-        return (double) juce::jmax (1, juce::roundToInt (w * scale)) * (double) juce::jmax (1, juce::roundToInt (h * scale));
+        return (double) juce::jmax (1, (int) std::nearbyint (w * scale)) * (double) juce::jmax (1, (int) std::nearbyint (h * scale));
     };
 
     if (pixels (s) > maxBackgroundPixels)
@@ -612,8 +612,8 @@ juce::String backgroundKeyFor (const EditorLayout& l, float pixelScale, const Ba
 juce::Image renderBackground (const EditorLayout& l, const BackgroundContent& content, float pixelScale)
 {
     const auto s = backgroundCacheScale (l.width, l.height, pixelScale);
-    const auto pw = juce::jmax (1, juce::roundToInt ((float) l.width * s));
-    const auto ph = juce::jmax (1, juce::roundToInt ((float) l.height * s));
+    const auto pw = juce::jmax (1, (int) std::nearbyint ((float) l.width * s));
+    const auto ph = juce::jmax (1, (int) std::nearbyint ((float) l.height * s));
 
     juce::Image image (juce::Image::ARGB, pw, ph, true);
     {

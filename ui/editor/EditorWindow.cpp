@@ -4,6 +4,8 @@
 
 #include "ui/look/Palette.h"
 
+#include <cmath>
+
 EditorLayoutInputs PindrelEditor::layoutInputs() const
 {
     EditorLayoutInputs in;
@@ -234,10 +236,10 @@ void PindrelEditor::StandaloneWindowLimits::checkBounds (juce::Rectangle<int>& b
     const auto transform = editor->getTransform();
     const double t = (std::abs (transform.mat00) + std::abs (transform.mat11)) / 2.0;
 
-    const int minWidth = juce::jmax (0, juce::roundToInt (editorLimits->getMinimumWidth() * t));
-    const int minHeight = juce::jmax (0, juce::roundToInt (editorLimits->getMinimumHeight() * t));
-    const int maxWidth = juce::jmax (minWidth, juce::roundToInt (editorLimits->getMaximumWidth() * t));
-    const int maxHeight = juce::jmax (minHeight, juce::roundToInt (editorLimits->getMaximumHeight() * t));
+    const int minWidth = juce::jmax (0, (int) std::nearbyint (editorLimits->getMinimumWidth() * t));
+    const int minHeight = juce::jmax (0, (int) std::nearbyint (editorLimits->getMinimumHeight() * t));
+    const int maxWidth = juce::jmax (minWidth, (int) std::nearbyint (editorLimits->getMaximumWidth() * t));
+    const int maxHeight = juce::jmax (minHeight, (int) std::nearbyint (editorLimits->getMaximumHeight() * t));
 
     juce::ComponentBoundsConstrainer scaled;
     scaled.setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);

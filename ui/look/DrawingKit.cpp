@@ -444,20 +444,29 @@ void drawGlowText (Graphics& g, const juce::String& text, Rectangle<float> area,
 {
     Graphics::ScopedSaveState state (g);
 
-    if (k > 0.0f)
+    if (k > 0.0f && text.isNotEmpty() && g.clipRegionIntersects (area.expanded (2.2f).getSmallestIntegerContainer()))
     {
         const double alpha = colour.getAlpha();
         const auto near = (juce::uint8) juce::jmin (255L, std::lround (alpha * k * 0.16));
         const auto far  = (juce::uint8) juce::jmin (255L, std::lround (alpha * k * 0.08));
 
+        // The six halo passes share one arrangement, laid out as drawText lays
+        // out the text, and drawn shifted: six drawText calls would each take a
+        // slot of the framework's arrangement cache, which then overflows on
+        // every full repaint and lays every text out again.
+        juce::GlyphArrangement arrangement;
+        arrangement.addCurtailedLineOfText (g.getCurrentFont(), text, 0.0f, 0.0f, area.getWidth(), false);
+        arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
+                                   area.getHeight(), justification);
+
         g.setColour (colour.withAlpha (near));
         for (const auto offset : { Point<float> (-1.2f, 0.0f), Point<float> (1.2f, 0.0f),
                                    Point<float> (0.0f, -1.2f), Point<float> (0.0f, 1.2f) })
-            g.drawText (text, area + offset, justification, false);
+            arrangement.draw (g, juce::AffineTransform::translation (offset));
 
         g.setColour (colour.withAlpha (far));
         for (const auto offset : { Point<float> (-2.2f, 0.0f), Point<float> (2.2f, 0.0f) })
-            g.drawText (text, area + offset, justification, false);
+            arrangement.draw (g, juce::AffineTransform::translation (offset));
     }
 
     g.setColour (colour);

@@ -53,6 +53,10 @@ StepGrid::StepGrid()
                 "(100%, 75%, 50% and 25%). Use the mouse wheel over a hit to adjust its velocity, or hold Shift while "
                 "scrolling to adjust its chance. "
                 "Lock a row to keep your edits when you press Generate.");
+
+    // paint() covers every pixel with an opaque fill, so the parent need not
+    // paint beneath the grid.
+    setOpaque (true);
 }
 
 StepGrid::~StepGrid() = default;
