@@ -3,6 +3,29 @@
 #include "ui/editor/EditorPainting.h"
 #include "ui/look/Palette.h"
 
+namespace
+{
+// A slider held by the mouse while the window closes would take its attachment
+// down with the host's gesture still open: release it first, so the attachment
+// ends the gesture. Slider::mouseUp reads nothing of its event.
+void releaseDraggedSliders (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->getThumbBeingDragged() >= 0)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            const juce::MouseEvent up (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(),
+                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, slider, slider, now, {}, now, 1, false);
+            slider->mouseUp (up);
+        }
+        releaseDraggedSliders (*child);
+    }
+}
+} // namespace
+
 PindrelEditor::PindrelEditor (PindrelProcessor& p)
     : juce::AudioProcessorEditor (EditorModel::asAudioProcessor (p)),
       model (p)
@@ -48,6 +71,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 
 PindrelEditor::~PindrelEditor()
 {
+    releaseDraggedSliders (*this);
     stopTimer();
     model.removeModelListener (&modelNotices);
 
