@@ -5,22 +5,14 @@
 
 namespace
 {
-// A slider held by the mouse while the window closes would take its attachment
-// down with the host's gesture still open: release it first, so the attachment
-// ends the gesture. Slider::mouseUp reads nothing of its event.
+// Every slider the mouse holds while the window closes is let go first, so
+// that no attachment goes with the host's gesture still open.
 void releaseDraggedSliders (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
     {
-        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->getThumbBeingDragged() >= 0)
-        {
-            const auto now = juce::Time::getCurrentTime();
-            const juce::MouseEvent up (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(),
-                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                       juce::MouseInputSource::defaultTiltY, slider, slider, now, {}, now, 1, false);
-            slider->mouseUp (up);
-        }
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            releaseSliderDrag (*slider);
         releaseDraggedSliders (*child);
     }
 }

@@ -14,9 +14,10 @@ MacroFader::MacroFader()
     addAndMakeVisible (slider);
 }
 
-// The attachment refers to the slider: it goes first.
+// The attachment refers to the slider: it goes first, after a held knob is let go.
 MacroFader::~MacroFader()
 {
+    releaseSliderDrag (slider);
     attachment.reset();
 }
 
