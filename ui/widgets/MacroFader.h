@@ -24,5 +24,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    void macroFaderValueChanged();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroFader)
 };
