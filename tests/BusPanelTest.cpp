@@ -134,6 +134,25 @@ TEST (BusPanel, ADragOrADoubleClickIsOneGesture)
     processor.removeListener (&counter);
 }
 
+// The call-out can close (Escape) while a knob is held:
+// the gesture begun still ends.
+TEST (BusPanel, DestroyedDuringADragEndsTheGesture)
+{
+    PindrelProcessor processor;
+    GestureCounter counter;
+    processor.addListener (&counter);
+    {
+        BusPanel panel (processor.parameters);
+        auto& slider = panel.knobs[1].slider;
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+        slider.mouseDown (mouseEvent (slider, centre, centre, 1));
+        slider.mouseDrag (mouseEvent (slider, centre.translated (0.0f, -30.0f), centre, 1));
+        ASSERT_EQ (counter.begins.size(), 1u);
+    }
+    EXPECT_EQ (counter.begins, counter.ends);
+    processor.removeListener (&counter);
+}
+
 TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
 {
     PindrelProcessor processor;

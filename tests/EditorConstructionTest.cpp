@@ -370,6 +370,42 @@ TEST (EditorConstruction, ClosingWithTheBusCallOutOpen)
     testing_helpers::pumpMessages (50); // the call-out's finished notice finds no editor
 }
 
+// A host may close the window while a knob is held: every gesture begun still ends.
+TEST (EditorConstruction, ClosingDuringAKnobDragEndsItsGesture)
+{
+    const char* controls[] = { "macroFaders[1].slider", "soundKnobs[2]", "tempoSlider", "busCallOut/knobs[0]" };
+    for (const juce::String control : controls)
+    {
+        SCOPED_TRACE (control);
+        EditorRig rig (juce::AudioProcessor::wrapperType_VST3);
+        GestureCounter counter;
+        rig.processor->addListener (&counter);
+
+        juce::Component* target = nullptr;
+        if (control.startsWith ("busCallOut/"))
+        {
+            rig.get<juce::ToggleButton> ("busButton").onClick();
+            if (auto* box = rig.find ("busCallOut"))
+                target = EditorRig::findIn (*box, control.fromFirstOccurrenceOf ("/", false, false));
+        }
+        else
+        {
+            target = rig.find (control);
+        }
+        auto* slider = dynamic_cast<juce::Slider*> (target);
+        ASSERT_NE (slider, nullptr);
+
+        const auto centre = slider->getLocalBounds().getCentre().toFloat();
+        slider->mouseDown (mouseEvent (*slider, centre, centre, 1));
+        slider->mouseDrag (mouseEvent (*slider, centre.translated (0.0f, -30.0f), centre, 1));
+        ASSERT_GT (counter.total(), 0);
+
+        rig.editor.reset();
+        EXPECT_EQ (counter.begins, counter.ends);
+        rig.processor->removeListener (&counter);
+    }
+}
+
 TEST (EditorConstruction, PaintsTheWholeWindow)
 {
     EditorRig rig (juce::AudioProcessor::wrapperType_Standalone);

@@ -3,6 +3,21 @@
 #include "ui/editor/EditorPainting.h"
 #include "ui/look/Palette.h"
 
+namespace
+{
+// Every slider the mouse holds while the window closes is let go first, so
+// that no attachment goes with the host's gesture still open.
+void releaseDraggedSliders (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            releaseSliderDrag (*slider);
+        releaseDraggedSliders (*child);
+    }
+}
+} // namespace
+
 PindrelEditor::PindrelEditor (PindrelProcessor& p)
     : juce::AudioProcessorEditor (EditorModel::asAudioProcessor (p)),
       model (p)
@@ -48,6 +63,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 
 PindrelEditor::~PindrelEditor()
 {
+    releaseDraggedSliders (*this);
     stopTimer();
     model.removeModelListener (&modelNotices);
 

@@ -10,14 +10,21 @@ MacroFader::MacroFader()
     slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
     slider.setMouseDragSensitivity (200);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    slider.onValueChange = [this] { repaint(); };
+    slider.onValueChange = [this] { macroFaderValueChanged(); };
     addAndMakeVisible (slider);
 }
 
-// The attachment refers to the slider: it goes first.
+// The attachment refers to the slider: it goes first, after a held knob is let go.
 MacroFader::~MacroFader()
 {
+    releaseSliderDrag (slider);
     attachment.reset();
+}
+
+// The readout under the knob shows the new value.
+void MacroFader::macroFaderValueChanged()
+{
+    repaint();
 }
 
 void MacroFader::resized()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/KnobUnit.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -22,5 +24,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    void macroFaderValueChanged();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroFader)
 };
