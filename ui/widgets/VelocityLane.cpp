@@ -5,6 +5,7 @@
 #include "ui/look/FontBank.h"
 #include "ui/look/Palette.h"
 #include "ui/widgets/LaneRow.h"
+#include "ui/widgets/StepGrid.h"
 
 #include <cmath>
 
@@ -223,28 +224,11 @@ bool VelocityLane::hasHit (int step) const noexcept
     return step >= 0 && step < rowLength() && steps[(size_t) step].velocity > 0;
 }
 
-// The grid's cell geometry: column width, 1.5 px (1 px above 40 columns) of
-// inset, and wider gaps at bar and beat starts.
+// The grid's own cell geometry, shifted into the lane.
 juce::Range<float> VelocityLane::cellSpanX (int column) const noexcept
 {
-    const int columns = visibleSteps();
-    const float w = (float) gridWidth / (float) juce::jmax (columns, 1);
-    const float g = columns <= 40 ? 1.5f : 1.0f;
-    float x = (float) column * w + g;
-    float width = juce::jmax (w - 2.0f * g, 0.0f);
-
-    const int s = juce::jmax (stepsPerBarOfRow(), 1);
-    if (column > 0)
-    {
-        float e = 0.0f;
-        if (column % s == 0)
-            e = juce::jmin (width, 4.0f);
-        else if (column % juce::jmax (s / 4, 1) == 0)
-            e = juce::jmin (width, 2.0f);
-        x += e;
-        width -= e;
-    }
-    return { (float) gridLeft + x, (float) gridLeft + x + width };
+    const auto cell = StepGrid::cellColumn ((float) gridWidth, column, visibleSteps(), stepsPerBarOfRow());
+    return { (float) gridLeft + cell.getX(), (float) gridLeft + cell.getX() + cell.getWidth() };
 }
 
 juce::Rectangle<int> VelocityLane::layoutButtons (int index) const noexcept
@@ -262,10 +246,8 @@ juce::Rectangle<int> VelocityLane::layoutButtons (int index) const noexcept
 
 int VelocityLane::stepAtX (float x) const noexcept
 {
-    const int n = visibleSteps();
-    const int gx = (int) (x - (float) gridLeft);
-    const int column = juce::jlimit (0, juce::jmax (n - 1, 0), (gx * n) / juce::jmax (gridWidth, 1));
-    return column + firstVisibleStep();
+    // Rounded as a mouse event rounds the position the grid's stepAtX gets.
+    return StepGrid::columnAtX (juce::roundToInt (x) - gridLeft, gridWidth, visibleSteps()) + firstVisibleStep();
 }
 
 int VelocityLane::velocityAtY (float y) const noexcept
