@@ -94,7 +94,14 @@ void VelocityLane::setRow (int newRow, bool pitched)
         return;
 
     if (newRow != row)
+    {
         finishValueEntry (false); // a typed value belongs to the row it was typed for
+        // Another row's readings must not tune this one: none until the editor
+        // hands over this row's.
+        detectedRoot = playedRoot = -1.0f;
+        rootBestGuess = false;
+        manualRoot = -1;
+    }
 
     row = newRow;
     rowPitched = pitched;
