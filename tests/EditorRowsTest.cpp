@@ -378,6 +378,30 @@ TEST_F (EditorRowsTest, LaneEditsReachTheModelAndTheGrid)
     EXPECT_TRUE (header (0).getView().steps == p.pattern.steps[0]);
 }
 
+// The sample, row and lane menus open inside the window, as its children.
+TEST_F (EditorRowsTest, MenusOpenInsideTheWindow)
+{
+    auto& l = lane();
+    l.setMode (VelocityLane::pitchMode);
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        { "sample", [&] { rig.get<juce::TextButton> ("sampleButton").onClick(); } },
+        { "row", [&] { header (1).showRowMenu(); } },
+        { "repeat", [&] { l.showRepeatMenu(); } },
+        { "key", [&] { l.showKeyMenu(); } },
+        { "sound note", [&] { l.showSoundNoteMenu(); } },
+    };
+    const int children = editor.getNumChildComponents();
+    for (const auto& [name, open] : openers)
+    {
+        open();
+        testing_helpers::pumpMessages (20);
+        EXPECT_EQ (editor.getNumChildComponents(), children + 1) << name;
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << name;
+        testing_helpers::pumpMessages (20);
+        EXPECT_EQ (editor.getNumChildComponents(), children) << name;
+    }
+}
+
 // The lane's columns are the grid's, at every division and on the second page
 // of four bars, also for pointer positions between pixels.
 TEST_F (EditorRowsTest, LaneColumnsAreTheGridsAtEveryDivision)

@@ -693,20 +693,25 @@ juce::PopupMenu VelocityLane::buildSoundNoteMenu()
 
 void VelocityLane::showRepeatMenu()
 {
-    const auto anchor = localAreaToGlobal (layoutButtons (3));
-    buildRepeatMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (anchor).withDeletionCheck (*this));
+    buildRepeatMenu().showMenuAsync (menuOptions (layoutButtons (3)));
 }
 
 void VelocityLane::showKeyMenu()
 {
-    const auto anchor = localAreaToGlobal (juce::Rectangle<int> (12, 45, 52, 13));
-    buildKeyMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (anchor).withDeletionCheck (*this));
+    buildKeyMenu().showMenuAsync (menuOptions ({ 12, 45, 52, 13 }));
 }
 
 void VelocityLane::showSoundNoteMenu()
 {
-    const auto anchor = localAreaToGlobal (juce::Rectangle<int> (146, 44, juce::jmax (panelWidth - 150, 1), 15));
-    buildSoundNoteMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (anchor).withDeletionCheck (*this));
+    buildSoundNoteMenu().showMenuAsync (menuOptions ({ 146, 44, juce::jmax (panelWidth - 150, 1), 15 }));
+}
+
+juce::PopupMenu::Options VelocityLane::menuOptions (juce::Rectangle<int> area)
+{
+    auto options = juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (area)).withDeletionCheck (*this);
+    if (menuParent != nullptr)
+        options = options.withParentComponent (menuParent.getComponent());
+    return options;
 }
 
 //==============================================================================
