@@ -389,6 +389,7 @@ TEST_F (EditorRowsTest, MenusOpenInsideTheWindow)
         { "repeat", [&] { l.showRepeatMenu(); } },
         { "key", [&] { l.showKeyMenu(); } },
         { "sound note", [&] { l.showSoundNoteMenu(); } },
+        { "division box", [&] { widgettest::findChild<juce::ComboBox> (header (1))->showPopup(); } },
     };
     const int children = editor.getNumChildComponents();
     for (const auto& [name, open] : openers)
