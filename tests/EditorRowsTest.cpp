@@ -378,6 +378,54 @@ TEST_F (EditorRowsTest, LaneEditsReachTheModelAndTheGrid)
     EXPECT_TRUE (header (0).getView().steps == p.pattern.steps[0]);
 }
 
+// The sample, row and lane menus open inside the window, as its children.
+TEST_F (EditorRowsTest, MenusOpenInsideTheWindow)
+{
+    auto& l = lane();
+    l.setMode (VelocityLane::pitchMode);
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        { "sample", [&] { rig.get<juce::TextButton> ("sampleButton").onClick(); } },
+        { "row", [&] { header (1).showRowMenu(); } },
+        { "repeat", [&] { l.showRepeatMenu(); } },
+        { "key", [&] { l.showKeyMenu(); } },
+        { "sound note", [&] { l.showSoundNoteMenu(); } },
+        { "division box", [&] { widgettest::findChild<juce::ComboBox> (header (1))->showPopup(); } },
+    };
+    const int children = editor.getNumChildComponents();
+    for (const auto& [name, open] : openers)
+    {
+        open();
+        testing_helpers::pumpMessages (20);
+        EXPECT_EQ (editor.getNumChildComponents(), children + 1) << name;
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << name;
+        testing_helpers::pumpMessages (20);
+        EXPECT_EQ (editor.getNumChildComponents(), children) << name;
+    }
+}
+
+// The lane's columns are the grid's, at every division and on the second page
+// of four bars, also for pointer positions between pixels.
+TEST_F (EditorRowsTest, LaneColumnsAreTheGridsAtEveryDivision)
+{
+    auto& l = lane();
+    auto& grid = rig.get<StepGrid> ("stepGrid");
+    for (const int bars : { 2, 4 })
+        for (int division = 0; division < 4; ++division)
+        {
+            p.pattern.bars = bars;
+            p.pattern.division[0] = (uint8_t) division;
+            editor.refresh();
+            grid.firstVisibleBar = bars == 4 ? 2 : 0;
+            editor.refresh(); // the lane takes the grid's page
+            const int offset = grid.getX() - l.getX();
+            for (int px = -3; px < grid.getWidth() + 3; ++px)
+                for (const float fraction : { 0.0f, 0.3f, 0.7f })
+                    ASSERT_EQ (l.stepAtX ((float) (offset + px) + fraction),
+                               grid.stepAtX (0, juce::roundToInt ((float) px + fraction)))
+                        << "division " << division << ", bars " << bars << ", x " << px << " + " << fraction;
+        }
+}
+
 TEST_F (EditorRowsTest, KeyRootAndTuneToKeyThroughThePitchPanel)
 {
     GestureCounter counter;

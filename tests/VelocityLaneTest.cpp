@@ -329,6 +329,17 @@ TEST_F (VelocityLaneTest, TuneToKeyGivesTheRootTheKeysPitchClass)
         }
     }
 
+    // Another row's reading never tunes the newly shown row.
+    lane->setKey (9);
+    lane->setRootNotes (45.3f, false, -1, 45.3f);
+    lane->setRow (1, false);
+    tuneWritten.reset();
+    log.clear();
+    down ({ 100.0f, 50.0f });
+    EXPECT_FALSE (tuneWritten.has_value());
+    EXPECT_TRUE (log.empty());
+    EXPECT_FALSE (lane->isInKey());
+
     // No parameter to write: no notice.
     lane->setKey (2);
     lane->setRootNotes (50.0f, false, -1, 50.0f);

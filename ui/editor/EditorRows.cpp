@@ -147,7 +147,7 @@ void PindrelEditor::onResetRowSound()
 
 void PindrelEditor::onSampleButton()
 {
-    buildSampleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sampleButton));
+    buildSampleMenu().showMenuAsync (menuOptionsAt (sampleButton));
 }
 
 juce::PopupMenu PindrelEditor::buildSampleMenu()
@@ -308,11 +308,13 @@ void PindrelEditor::wireLaneRowWishes (LaneRow& lane)
     lane.onRenameWanted = [this] (int row, const juce::String& name) { model.setTrackName (row, name); };
     lane.onRemoveTrackWanted = [this] (int row) { model.removeTrack (row); };
     lane.onStatus = [this] (const juce::String& text) { setStatus (text); };
+    lane.menuParent = this;
 }
 
 void PindrelEditor::wireVelocityLane()
 {
     auto& lane = velocityLane;
+    lane.menuParent = this;
     lane.onChange = [this] (int row) {
         onRowEdited (row);
         stepGrid.repaint();

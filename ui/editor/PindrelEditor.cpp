@@ -24,6 +24,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 {
     // 1. The editor's own look reaches every child.
     setLookAndFeel (&lookAndFeel);
+    getProperties().set (LookProperty::menuParent, true); // combo box lists open inside the window too
 
     // 2-3. Every control of the window.
     buildHeader();

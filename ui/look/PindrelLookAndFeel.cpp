@@ -541,3 +541,13 @@ juce::Label* PindrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->getProperties().set (keys().led, true);
     return label;
 }
+
+juce::Component* PindrelLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+    for (auto* c = options.getTargetComponent(); c != nullptr; c = c->getParentComponent())
+        if (c->getProperties()[LookProperty::menuParent])
+            return c;
+    return nullptr;
+}

@@ -22,6 +22,7 @@ namespace LookProperty
     inline constexpr const char* fontSize = "fontSize";  // number: text height for condensedFont
     inline constexpr const char* dim      = "dim";       // bool: toggle caption and icon dimmed
     inline constexpr const char* plain    = "plain";     // bool: toggle as text and LED only
+    inline constexpr const char* menuParent = "menuParent"; // bool: menus of the controls inside open in this component
 }
 
 // The look of the whole window: the program's colour scheme and colour table,
@@ -63,6 +64,9 @@ public:
 
     int getAlertWindowButtonHeight() override { return 30; }
     int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override { return 6; }
+    // A menu without a parent of its own (a combo box's list, for one) opens
+    // inside the nearest component around its target marked `menuParent`.
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override;
 
 private:
     FontBankHolder fontBank;

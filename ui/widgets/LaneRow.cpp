@@ -331,7 +331,10 @@ juce::PopupMenu LaneRow::buildRowMenu()
 
 void LaneRow::showRowMenu()
 {
-    buildRowMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withDeletionCheck (*this));
+    auto options = juce::PopupMenu::Options().withTargetComponent (this).withDeletionCheck (*this);
+    if (menuParent != nullptr)
+        options = options.withParentComponent (menuParent.getComponent());
+    buildRowMenu().showMenuAsync (options);
 }
 
 //==============================================================================

@@ -56,6 +56,9 @@ public:
     std::function<void (int row)> onRemoveTrackWanted;                      // tracks 9-12: take the track out of use
     std::function<void (const juce::String& text)> onStatus;                // a message for the status line
 
+    // The row menu opens inside this component (the editor) when it is set.
+    juce::Component::SafePointer<juce::Component> menuParent;
+
     //==============================================================================
     // What the header shows; the editor fills it from the model.
     struct View

@@ -202,9 +202,12 @@ int StepGrid::visibleSteps (int row) const noexcept
 
 int StepGrid::stepAtX (int row, int x) const noexcept
 {
-    const int n = visibleSteps (row);
-    const int column = juce::jlimit (0, juce::jmax (n - 1, 0), (x * n) / juce::jmax (getWidth(), 1));
-    return column + stepsPerBar (pattern, row) * firstVisibleBar;
+    return columnAtX (x, getWidth(), visibleSteps (row)) + stepsPerBar (pattern, row) * firstVisibleBar;
+}
+
+int StepGrid::columnAtX (int x, int gridWidth, int columns) noexcept
+{
+    return juce::jlimit (0, juce::jmax (columns - 1, 0), (x * columns) / juce::jmax (gridWidth, 1));
 }
 
 juce::Rectangle<float> StepGrid::columnBounds (int displayIndex, int column, int columns) const noexcept
@@ -215,7 +218,14 @@ juce::Rectangle<float> StepGrid::columnBounds (int displayIndex, int column, int
 
 juce::Rectangle<float> StepGrid::cellBounds (int displayIndex, int column, int columns, int stepsPerBarOfRow) const noexcept
 {
-    const float w = (float) getWidth() / (float) juce::jmax (columns, 1);
+    return cellColumn ((float) getWidth(), column, columns, stepsPerBarOfRow)
+        .withY (rowTop (displayIndex) + 2.5f)
+        .withHeight (juce::jmax (rowHeight() - 5.0f, 0.0f));
+}
+
+juce::Rectangle<float> StepGrid::cellColumn (float gridWidth, int column, int columns, int stepsPerBarOfRow) noexcept
+{
+    const float w = gridWidth / (float) juce::jmax (columns, 1);
     const float g = columns <= 40 ? 1.5f : 1.0f;
     float x = (float) column * w + g;
     float width = juce::jmax (w - 2.0f * g, 0.0f);
@@ -232,7 +242,7 @@ juce::Rectangle<float> StepGrid::cellBounds (int displayIndex, int column, int c
         width -= e;
     }
 
-    return { x, rowTop (displayIndex) + 2.5f, width, juce::jmax (rowHeight() - 5.0f, 0.0f) };
+    return { x, 0.0f, width, 0.0f };
 }
 
 juce::Range<float> StepGrid::cellSpanX (int row, int column) const noexcept

@@ -110,6 +110,12 @@ public:
     juce::Rectangle<float> cellBounds (int displayIndex, int column, int columns, int stepsPerBar) const noexcept;
     juce::Range<float> cellSpanX (int row, int column) const noexcept;
 
+    // The cell geometry itself, for a grid of the given width: a column's cell
+    // (its x and width; y and height 0), and the column under x (clamped into
+    // the row). The velocity lane lines its bars up with these.
+    static juce::Rectangle<float> cellColumn (float gridWidth, int column, int columns, int stepsPerBar) noexcept;
+    static int columnAtX (int x, int gridWidth, int columns) noexcept;
+
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -5,6 +5,7 @@
 #include "ui/look/FontBank.h"
 #include "ui/look/Palette.h"
 #include "ui/widgets/LaneRow.h"
+#include "ui/widgets/StepGrid.h"
 
 #include <cmath>
 
@@ -93,7 +94,14 @@ void VelocityLane::setRow (int newRow, bool pitched)
         return;
 
     if (newRow != row)
+    {
         finishValueEntry (false); // a typed value belongs to the row it was typed for
+        // Another row's readings must not tune this one: none until the editor
+        // hands over this row's.
+        detectedRoot = playedRoot = -1.0f;
+        rootBestGuess = false;
+        manualRoot = -1;
+    }
 
     row = newRow;
     rowPitched = pitched;
@@ -223,28 +231,11 @@ bool VelocityLane::hasHit (int step) const noexcept
     return step >= 0 && step < rowLength() && steps[(size_t) step].velocity > 0;
 }
 
-// The grid's cell geometry: column width, 1.5 px (1 px above 40 columns) of
-// inset, and wider gaps at bar and beat starts.
+// The grid's own cell geometry, shifted into the lane.
 juce::Range<float> VelocityLane::cellSpanX (int column) const noexcept
 {
-    const int columns = visibleSteps();
-    const float w = (float) gridWidth / (float) juce::jmax (columns, 1);
-    const float g = columns <= 40 ? 1.5f : 1.0f;
-    float x = (float) column * w + g;
-    float width = juce::jmax (w - 2.0f * g, 0.0f);
-
-    const int s = juce::jmax (stepsPerBarOfRow(), 1);
-    if (column > 0)
-    {
-        float e = 0.0f;
-        if (column % s == 0)
-            e = juce::jmin (width, 4.0f);
-        else if (column % juce::jmax (s / 4, 1) == 0)
-            e = juce::jmin (width, 2.0f);
-        x += e;
-        width -= e;
-    }
-    return { (float) gridLeft + x, (float) gridLeft + x + width };
+    const auto cell = StepGrid::cellColumn ((float) gridWidth, column, visibleSteps(), stepsPerBarOfRow());
+    return { (float) gridLeft + cell.getX(), (float) gridLeft + cell.getX() + cell.getWidth() };
 }
 
 juce::Rectangle<int> VelocityLane::layoutButtons (int index) const noexcept
@@ -262,10 +253,8 @@ juce::Rectangle<int> VelocityLane::layoutButtons (int index) const noexcept
 
 int VelocityLane::stepAtX (float x) const noexcept
 {
-    const int n = visibleSteps();
-    const int gx = (int) (x - (float) gridLeft);
-    const int column = juce::jlimit (0, juce::jmax (n - 1, 0), (gx * n) / juce::jmax (gridWidth, 1));
-    return column + firstVisibleStep();
+    // Rounded as a mouse event rounds the position the grid's stepAtX gets.
+    return StepGrid::columnAtX (juce::roundToInt (x) - gridLeft, gridWidth, visibleSteps()) + firstVisibleStep();
 }
 
 int VelocityLane::velocityAtY (float y) const noexcept
@@ -704,20 +693,25 @@ juce::PopupMenu VelocityLane::buildSoundNoteMenu()
 
 void VelocityLane::showRepeatMenu()
 {
-    const auto anchor = localAreaToGlobal (layoutButtons (3));
-    buildRepeatMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (anchor).withDeletionCheck (*this));
+    buildRepeatMenu().showMenuAsync (menuOptions (layoutButtons (3)));
 }
 
 void VelocityLane::showKeyMenu()
 {
-    const auto anchor = localAreaToGlobal (juce::Rectangle<int> (12, 45, 52, 13));
-    buildKeyMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (anchor).withDeletionCheck (*this));
+    buildKeyMenu().showMenuAsync (menuOptions ({ 12, 45, 52, 13 }));
 }
 
 void VelocityLane::showSoundNoteMenu()
 {
-    const auto anchor = localAreaToGlobal (juce::Rectangle<int> (146, 44, juce::jmax (panelWidth - 150, 1), 15));
-    buildSoundNoteMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (anchor).withDeletionCheck (*this));
+    buildSoundNoteMenu().showMenuAsync (menuOptions ({ 146, 44, juce::jmax (panelWidth - 150, 1), 15 }));
+}
+
+juce::PopupMenu::Options VelocityLane::menuOptions (juce::Rectangle<int> area)
+{
+    auto options = juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (area)).withDeletionCheck (*this);
+    if (menuParent != nullptr)
+        options = options.withParentComponent (menuParent.getComponent());
+    return options;
 }
 
 //==============================================================================

@@ -51,6 +51,9 @@ public:
     // False when the parameter could not be found (no onTuneChanged follows).
     std::function<bool (int row, float tune)> onTuneToKey;
 
+    // The lane's menus open inside this component (the editor) when it is set.
+    juce::Component::SafePointer<juce::Component> menuParent;
+
     //==============================================================================
     enum Mode
     {
@@ -114,6 +117,8 @@ public:
     void showRepeatMenu();
     void showKeyMenu();
     void showSoundNoteMenu();
+    // A menu anchored to an area of the lane.
+    juce::PopupMenu::Options menuOptions (juce::Rectangle<int> area);
 
     static void drawLaneButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& caption, bool highlighted,
                                 bool on);
