@@ -162,9 +162,12 @@ TEST (EditorActions, AFillOrVariationThatChangesNothingSaysSo)
 
     const auto nothing = pressGenerateFirst + "Fill can change it.";
     int unchanged = 0, changed = 0;
-    // Fill seeds are drawn at random: click until both outcomes were seen.
-    for (int i = 0; i < 400 && (i < 40 || unchanged == 0 || changed == 0); ++i)
+    // Grooves and fill seeds are drawn at random: click until both outcomes were seen, with a
+    // new Kick now and then, since some Kick patterns take no fill at all.
+    for (int i = 0; i < 800 && (i < 40 || unchanged == 0 || changed == 0); ++i)
     {
+        if (i > 0 && i % 100 == 0)
+            click (rig.get<RightClickButton> ("generateButton"));
         const auto before = p.pattern;
         click (rig.get<RightClickButton> ("fillButton"));
         const bool same = before.hitsEqual (p.pattern);
