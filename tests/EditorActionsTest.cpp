@@ -169,9 +169,12 @@ TEST (EditorActions, AFillOrVariationThatChangesNothingSaysSo)
 
     const auto nothing = pressGenerateFirst + "Fill can change it.";
     int unchanged = 0, changed = 0;
-    // Fill seeds are drawn at random: click until both outcomes were seen.
-    for (int i = 0; i < 400 && (i < 40 || unchanged == 0 || changed == 0); ++i)
+    // Grooves and fill seeds are drawn at random: click until both outcomes were seen, with a
+    // new Kick now and then, since some Kick patterns take no fill at all.
+    for (int i = 0; i < 800 && (i < 40 || unchanged == 0 || changed == 0); ++i)
     {
+        if (i > 0 && i % 100 == 0)
+            click (rig.get<RightClickButton> ("generateButton"));
         const auto before = p.pattern;
         click (rig.get<RightClickButton> ("fillButton"));
         const bool same = before.hitsEqual (p.pattern);
@@ -537,6 +540,53 @@ TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
     EXPECT_EQ (rig.status(),
                "Bus is off while Split Outputs is on. Turn Split Outputs off to glue and drag out the loop.");
     EXPECT_NE (rig.find ("busCallOut"), nullptr);
+}
+
+// Escape closes the call-out even while a knob is held; the knob and its attachment stay until
+// the drag ends, so the host sees the gesture end.
+TEST (EditorActions, BusCallOutClosedDuringAKnobDragEndsTheGesture)
+{
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    GestureCounter counter;
+    rig.processor->addListener (&counter);
+    click (rig.get<juce::ToggleButton> ("busButton"));
+    auto* box = rig.find ("busCallOut");
+    ASSERT_NE (box, nullptr);
+    auto* panel = dynamic_cast<BusPanel*> (box->getChildComponent (0));
+    ASSERT_NE (panel, nullptr);
+
+    juce::Component::SafePointer<juce::Slider> glue (&panel->knobs[1].slider);
+    const auto centre = glue->getLocalBounds().getCentre().toFloat();
+    glue->mouseDown (testing_helpers::mouseEvent (*glue, centre, centre, 1));
+    glue->mouseDrag (testing_helpers::mouseEvent (*glue, centre.translated (0.0f, -30.0f), centre, 1));
+    EXPECT_TRUE (box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    testing_helpers::pumpMessages (20);
+    ASSERT_NE (glue, nullptr);
+    EXPECT_FALSE (box->isVisible());
+
+    glue->mouseUp (testing_helpers::mouseEvent (*glue, centre.translated (0.0f, -30.0f), centre, 1, {}));
+    testing_helpers::pumpMessages (20);
+    EXPECT_EQ (glue, nullptr);
+    EXPECT_EQ (rig.find ("busCallOut"), nullptr);
+    const int index = rig.parameter (pn::ids::busGlue).getParameterIndex();
+    EXPECT_EQ (counter.begins, (std::map<int, int> { { index, 1 } }));
+    EXPECT_EQ (counter.ends, (std::map<int, int> { { index, 1 } }));
+
+    // The BUS button opens it again, even after a drag whose end never came.
+    rig.processor->removeListener (&counter);
+    for (int i = 0; i < 2; ++i)
+    {
+        click (rig.get<juce::ToggleButton> ("busButton"));
+        box = rig.find ("busCallOut");
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->isVisible());
+        auto& low = dynamic_cast<BusPanel&> (*box->getChildComponent (0)).knobs[0].slider;
+        low.mouseDown (testing_helpers::mouseEvent (low, centre, centre, 1));
+        low.mouseDrag (testing_helpers::mouseEvent (low, centre.translated (0.0f, -30.0f), centre, 1));
+        box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        testing_helpers::pumpMessages (20);
+        EXPECT_FALSE (box->isVisible());
+    }
 }
 
 //==============================================================================

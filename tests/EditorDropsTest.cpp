@@ -212,6 +212,16 @@ TEST (EditorDrops, DropHintOnlyAwayFromTheGridRows)
     EXPECT_FALSE (grid.fileDragOverAll);
     EXPECT_FALSE (hintShown());
 
+    // Over the selected row's open velocity lane the drop goes to that row.
+    rig.editor->selectRow (2);
+    auto& lane = *rig.find ("velocityLane");
+    ASSERT_TRUE (lane.isVisible());
+    const auto overLane = editor.getLocalPoint (&lane, lane.getLocalBounds().getCentre());
+    ASSERT_TRUE (grid.getBoundsInParent().contains (grid.getParentComponent()->getLocalPoint (&editor, overLane)));
+    editor.fileDragMove (files, overLane.x, overLane.y);
+    EXPECT_EQ (grid.fileDragRow, 2);
+    EXPECT_FALSE (grid.fileDragOverAll);
+
     editor.fileDragMove (files, outside.x, outside.y);
     EXPECT_TRUE (hintShown());
     editor.fileDragExit (files);

@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 
 #include "tests/EditorRig.h"
+#include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
 
@@ -303,4 +304,59 @@ TEST (EditorKeys, CtrlDDuplicatesTheSelectionForward)
     EXPECT_TRUE (rig.editor->keyPressed (key ('d', ctrl)));
     EXPECT_EQ (grid.firstVisibleBar, 2);
     EXPECT_DOUBLE_EQ (grid.selectionEndBeat, 12.0);
+}
+
+// A click anywhere in the window hands the keys back to the editor, later, unless the click was
+// in a text field or a text field holds the keys.
+TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
+{
+    testing_helpers::ignoreXErrors();
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    auto& editor = *rig.editor;
+    auto& grid = rig.get<StepGrid> ("stepGrid");
+    const auto centre = grid.getLocalBounds().getCentre().toFloat();
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    juce::TextEditor field;
+    for (auto* c : { &other, static_cast<juce::Component*> (&field) })
+    {
+        editor.addAndMakeVisible (*c);
+        c->setBounds (0, 0, 80, 20);
+    }
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    testing_helpers::pumpMessages (20);
+
+    struct Case
+    {
+        const char* name;
+        juce::Component* focused;   // holds the keys before the click
+        juce::Component* clicked;
+        bool editorTakesTheKeys;
+    };
+    const Case cases[] = {
+        { "a grid click", &other, &grid, true },
+        { "a click in a text field", &other, &field, false },
+        { "a grid click while a text field types", &field, &grid, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.focused->grabKeyboardFocus();
+        if (! c.focused->hasKeyboardFocus (false))
+            GTEST_SKIP() << "the display gives this window no keyboard focus";
+        const auto at = c.clicked->getLocalBounds().getCentre().toFloat();
+        editor.mouseDown (testing_helpers::mouseEvent (*c.clicked, at, at, 1));
+        EXPECT_TRUE (c.focused->hasKeyboardFocus (false)); // nothing happens until the posted message
+        testing_helpers::pumpMessages (10);
+        EXPECT_EQ (editor.hasKeyboardFocus (false), c.editorTakesTheKeys);
+    }
+
+    // The posted grab finds the editor gone and does nothing.
+    editor.mouseDown (testing_helpers::mouseEvent (grid, centre, centre, 1));
+    editor.removeChildComponent (&other);
+    editor.removeChildComponent (&field);
+    editor.removeFromDesktop();
+    rig.editor.reset();
+    testing_helpers::pumpMessages (10);
 }

@@ -296,6 +296,12 @@ void PindrelEditor::onMidiTrigger()
 // look-and-feel and the parameters their attachments listen to still exist.
 void PindrelEditor::onBus()
 {
+    if (busCallOut != nullptr && busCloseWaiting)
+    {
+        // A click here means no knob is held any more, whatever the count says.
+        busKnobDrags = 0;
+        closeBusCallOut();
+    }
     if (busCallOut != nullptr)
     {
         busCallOut->dismiss();
@@ -305,18 +311,46 @@ void PindrelEditor::onBus()
     if (model.splitOutputs() && ! model.isStandalone())
         setStatus ("Bus is off while Split Outputs is on. Turn Split Outputs off to glue and drag out the loop.");
 
-    busPanel = std::make_unique<BusPanel> (model.parameters());
+    auto panel = std::make_unique<BusPanel> (model.parameters());
+    busKnobDrags = 0;
+    busCloseWaiting = false;
+    for (auto& knob : panel->knobs)
+    {
+        knob.slider.onDragStart = [this] { ++busKnobDrags; };
+        knob.slider.onDragEnd = [this] {
+            busKnobDrags = juce::jmax (0, busKnobDrags - 1);
+            if (busKnobDrags == 0 && busCloseWaiting) // not from inside the knob's own mouse-up
+                juce::MessageManager::callAsync ([safe = SafeEditor (this)] {
+                    if (safe != nullptr)
+                        safe->closeBusCallOut();
+                });
+        };
+    }
+    busPanel = std::move (panel);
     busCallOut = std::make_unique<juce::CallOutBox> (*busPanel, busButton.getBounds(), this);
     busCallOut->setComponentID ("busCallOut");
     busCallOut->setVisible (true);
-    busCallOut->enterModalState (
-        true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<PindrelEditor> (this)] (int) {
-            if (safe == nullptr)
-                return;
-            safe->busCallOut.reset();
-            safe->busPanel.reset();
-        }),
-        false);
+    busCallOut->enterModalState (true, juce::ModalCallbackFunction::create ([safe = SafeEditor (this)] (int) {
+                                     if (safe != nullptr)
+                                         safe->closeBusCallOut();
+                                 }),
+                                 false);
+}
+
+// Escape closes the call-out even while a knob is held: it hides at once and goes when the
+// drag ends, so the knob's attachment ends the host's change gesture first.
+void PindrelEditor::closeBusCallOut()
+{
+    if (busKnobDrags > 0)
+    {
+        busCloseWaiting = true;
+        if (busCallOut != nullptr)
+            busCallOut->setVisible (false);
+        return;
+    }
+    busCloseWaiting = false;
+    busCallOut.reset();
+    busPanel.reset();
 }
 
 void PindrelEditor::onHoverText (const juce::String& text)

@@ -154,6 +154,7 @@ private:
     void onSplitOutputs();
     void onMidiTrigger();
     void onBus();
+    void closeBusCallOut();
     void onHoverText (const juce::String& text);
     void placeFillAndVaryButtons();
     void onLockRow();
@@ -269,6 +270,9 @@ private:
     // parameters go.
     std::unique_ptr<juce::Component> busPanel;
     std::unique_ptr<juce::CallOutBox> busCallOut;
+    // Bus knob drags in progress; a close asked for meanwhile waits, hidden, for the last to end.
+    int busKnobDrags = 0;
+    bool busCloseWaiting = false;
     int lastPlayheadBeat = -2;
     std::array<std::unique_ptr<LaneRow>, 12> laneRows;
 
