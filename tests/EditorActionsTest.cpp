@@ -169,8 +169,8 @@ TEST (EditorActions, AFillOrVariationThatChangesNothingSaysSo)
 
     const auto nothing = pressGenerateFirst + "Fill can change it.";
     int unchanged = 0, changed = 0;
-    // Grooves and fill seeds are drawn at random: click until both outcomes were seen, with a
-    // new Kick now and then, since some Kick patterns take no fill at all.
+    // Fill seeds are drawn at random: click until both outcomes were seen, with a new Kick now and
+    // then should this one take no fill at all.
     for (int i = 0; i < 800 && (i < 40 || unchanged == 0 || changed == 0); ++i)
     {
         if (i > 0 && i % 100 == 0)
