@@ -36,6 +36,7 @@ struct PendingNoteOff
     int note = 0;
     int channel = 10;
     int samplesLeft = -1; // -1 = free
+    uint32_t serial = 0;  // the order in which the notes began
 };
 
 // Draws a row seed 0..2147483646 from this thread's own randomly seeded generator.
@@ -259,6 +260,7 @@ public:
     double sampleRate = 48000.0;
     double previewBeats = 0.0;
     std::array<PendingNoteOff, numPendingNoteOffs> pendingNoteOffs {};
+    uint32_t noteOffSerial = 0; // audio thread
 
 private:
     juce::AudioFormatManager formatManager;
@@ -333,6 +335,7 @@ private:
                    int numSamples, juce::MidiBuffer& midi) noexcept;
     void triggerHit (const PlaybackEvent& event, int offset, double samplesPerBeat, juce::MidiBuffer& midi) noexcept;
     void sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void sendNoteOffsDueBy (juce::MidiBuffer& midi, int lastSample) noexcept;
     void flushPendingNoteOffs (juce::MidiBuffer& midi, int position) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PindrelProcessor)

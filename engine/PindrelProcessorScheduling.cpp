@@ -48,6 +48,11 @@ void forEventsIn (const PlaybackEvents& events, double shift, double from, doubl
             fn (*it, (int) offset);
     }
 }
+// Which pending note-off is due first; on one sample, the one whose note began first.
+bool dueBefore (const PendingNoteOff& a, const PendingNoteOff& b) noexcept
+{
+    return a.samplesLeft < b.samplesLeft || (a.samplesLeft == b.samplesLeft && (int32_t) (a.serial - b.serial) < 0);
+}
 } // namespace
 
 void PindrelProcessor::playSlot (int slot, double a, double b, double c, double spb, int n, juce::MidiBuffer& midi) noexcept
@@ -138,6 +143,10 @@ void PindrelProcessor::triggerHit (const PlaybackEvent& e, int offset, double sp
     const int note = pitched ? juce::jlimit (0, 127, 60 + e.note) : rowMidiNote (e.row);
     const int velocity = juce::jlimit (1, 127, (int) std::lround (e.velocity * 127.0f));
 
+    // Note-offs due by now leave first, in the order the block's end would send them, so what
+    // comes out does not depend on where the blocks begin.
+    sendNoteOffsDueBy (midi, offset);
+
     // One pending note-off per channel and note: a retrigger first ends the sounding note.
     PendingNoteOff* slot = nullptr;
     for (auto& off : pendingNoteOffs)
@@ -159,7 +168,7 @@ void PindrelProcessor::triggerHit (const PlaybackEvent& e, int offset, double sp
         // Every slot is busy: end the note due soonest now rather than leave a note hanging.
         slot = &pendingNoteOffs[0];
         for (auto& off : pendingNoteOffs)
-            if (off.samplesLeft < slot->samplesLeft)
+            if (dueBefore (off, *slot))
                 slot = &off;
         midi.addEvent (juce::MidiMessage::noteOff (slot->channel, slot->note, (juce::uint8) 0),
                        std::min (slot->samplesLeft, offset));
@@ -171,25 +180,32 @@ void PindrelProcessor::triggerHit (const PlaybackEvent& e, int offset, double sp
     slot->note = note;
     slot->channel = channel;
     slot->samplesLeft = offset + hold; // counted from the start of this block
+    slot->serial = noteOffSerial++;
+}
+
+void PindrelProcessor::sendNoteOffsDueBy (juce::MidiBuffer& midi, int lastSample) noexcept
+{
+    // In time order, and those on one sample in the order their notes began.
+    for (;;)
+    {
+        PendingNoteOff* next = nullptr;
+        for (auto& off : pendingNoteOffs)
+            if (off.samplesLeft >= 0 && off.samplesLeft <= lastSample && (next == nullptr || dueBefore (off, *next)))
+                next = &off;
+        if (next == nullptr)
+            break;
+        midi.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, next->channel), next->note & 0x7f, (juce::uint8) 0),
+                       next->samplesLeft);
+        next->samplesLeft = -1;
+    }
 }
 
 void PindrelProcessor::sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept
 {
+    sendNoteOffsDueBy (midi, numSamples - 1);
     for (auto& off : pendingNoteOffs)
-    {
-        if (off.samplesLeft < 0)
-            continue;
-        if (off.samplesLeft < numSamples)
-        {
-            midi.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, off.channel), off.note & 0x7f, (juce::uint8) 0),
-                           off.samplesLeft);
-            off.samplesLeft = -1;
-        }
-        else
-        {
+        if (off.samplesLeft >= 0)
             off.samplesLeft -= numSamples;
-        }
-    }
 }
 
 void PindrelProcessor::flushPendingNoteOffs (juce::MidiBuffer& midi, int position) noexcept

@@ -316,7 +316,12 @@ TEST (AudioBlock, NegativeCyclesDuringPreRoll)
 // The same groove sends the same MIDI at the same samples whatever the block size.
 TEST (AudioBlock, BlockSizeDoesNotMoveNotes)
 {
+    // A fixed groove with note-offs that fall on one sample: they leave in the same order at
+    // every block size.
     PindrelProcessor reference;
+    for (int r = 0; r < pn::numDrumRows; ++r)
+        reference.rowSeeds[(size_t) r] = 3u + (uint32_t) r * 104729u;
+    reference.regenerate();
     juce::MemoryBlock state;
     reference.getStateInformation (state);
 
@@ -335,6 +340,11 @@ TEST (AudioBlock, BlockSizeDoesNotMoveNotes)
                               results.back().end());
     }
     ASSERT_GT (results[0].size(), 50u);
+    int sharedOffs = 0;
+    for (size_t i = 1; i < results[0].size(); ++i)
+        if (results[0][i].sample == results[0][i - 1].sample && results[0][i].status == 0x89 && results[0][i - 1].status == 0x89)
+            ++sharedOffs;
+    EXPECT_GT (sharedOffs, 0);
     EXPECT_EQ (results[0], results[1]);
     EXPECT_EQ (results[0], results[2]);
 }
