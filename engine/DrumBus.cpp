@@ -23,8 +23,8 @@ using Lanes = pn::FloatLanes;
 // The low cut and the glue's detector over n samples in one pass, so that the two recurrences
 // overlap; the detector level of each sample goes to levels.
 template <bool lowCut, bool glue, bool stereo>
-void filterAndDetect (float* l, float* r, int n, DrumBus::Biquad& fl, DrumBus::Biquad& fr, float& envelope,
-                      float attack, float release, float* levels) noexcept
+void filterAndDetect (float* l, float* r, int n, DrumBus::Biquad& fl, DrumBus::Biquad& fr, float& envelope, float attack,
+                      float release, float* levels) noexcept
 {
     float env = envelope;
     for (int i = 0; i < n; ++i)
@@ -92,7 +92,7 @@ Lanes splat (float v) noexcept
 // Each lane as floor (x), for |x| far below 2^31.
 Lanes floorLanes (Lanes x) noexcept
 {
-    const Lanes truncated = __builtin_convertvector (__builtin_convertvector (x, IntLanes), Lanes);
+    const Lanes truncated = __builtin_convertvector(__builtin_convertvector(x, IntLanes), Lanes);
     const IntLanes above = truncated > x;
     return truncated - (Lanes) (above & (IntLanes) splat (1.0f));
 }
@@ -121,7 +121,7 @@ Lanes logLanes (Lanes v) noexcept
     y = y * x - 2.4999993993e-1f;
     y = y * x + 3.3333331174e-1f;
     y = y * x * z;
-    const Lanes fe = __builtin_convertvector (exponent, Lanes);
+    const Lanes fe = __builtin_convertvector(exponent, Lanes);
     y = y + -2.12194440e-4f * fe;
     y = y + -0.5f * z;
     return (x + y) + 0.693359375f * fe;
@@ -142,7 +142,7 @@ Lanes expLanes (Lanes v) noexcept
     y = y * x + 5.0000001201e-1f;
     y = (y * z + x) + 1.0f;
     // Times 2^n, in the exponent bits.
-    return (Lanes) ((IntLanes) y + (__builtin_convertvector (n, IntLanes) << 23));
+    return (Lanes) ((IntLanes) y + (__builtin_convertvector(n, IntLanes) << 23));
 }
 
 // The glue gain of each detector level: make-up x (level / threshold)^-slope above the threshold,
@@ -232,12 +232,24 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
             const int mode = (lowCutOn ? 4 : 0) | (glueOn ? 2 : 0) | (stereo ? 1 : 0);
             switch (mode)
             {
-                case 2: filterAndDetect<false, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 3: filterAndDetect<false, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 4: filterAndDetect<true, false, false> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 5: filterAndDetect<true, false, true> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 6: filterAndDetect<true, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
-                default: filterAndDetect<true, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 2:
+                    filterAndDetect<false, true, false> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 3:
+                    filterAndDetect<false, true, true> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 4:
+                    filterAndDetect<true, false, false> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 5:
+                    filterAndDetect<true, false, true> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 6:
+                    filterAndDetect<true, true, false> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                default:
+                    filterAndDetect<true, true, true> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
             }
             filters[0] = fl;
             filters[1] = fr;

@@ -9,8 +9,8 @@ template <typename T>
 inline T tanhOfTwice (T y) noexcept
 {
     const T y2 = y * y;
-    const T t = y * (135135.0f + y2 * (17325.0f + y2 * (378.0f + y2)))
-                / (135135.0f + y2 * (62370.0f + y2 * (3150.0f + y2 * 28.0f)));
+    const T t =
+        y * (135135.0f + y2 * (17325.0f + y2 * (378.0f + y2))) / (135135.0f + y2 * (62370.0f + y2 * (3150.0f + y2 * 28.0f)));
     return 2.0f * t / (1.0f + t * t);
 }
 

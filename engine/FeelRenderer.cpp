@@ -141,8 +141,7 @@ bool PlaybackEvent::passesChance (int64_t cycle) const noexcept
         return true;
 
     uint64_t x = (uint64_t) ((int64_t) stepIndex + 1) * 0x94D049BB133111EBull
-                 ^ (uint64_t) ((int64_t) row + 1) * 0xBF58476D1CE4E5B9ull
-                 ^ (uint64_t) cycle * 0x9E3779B97F4A7C15ull;
+                 ^ (uint64_t) ((int64_t) row + 1) * 0xBF58476D1CE4E5B9ull ^ (uint64_t) cycle * 0x9E3779B97F4A7C15ull;
     x ^= x >> 31;
     x *= 0xD6E8FEB86659FD93ull;
     x ^= x >> 32;
@@ -171,8 +170,8 @@ void retimePlaybackEvents (PlaybackEvents& events, double tempo, double loopBeat
     sortEvents (events, loopBeats, scratch);
 }
 
-void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
-                           const std::array<bool, pn::numRows>& skipRows, PlaybackEvents& out)
+void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel, const std::array<bool, pn::numRows>& skipRows,
+                           PlaybackEvents& out)
 {
     out.clear();
 

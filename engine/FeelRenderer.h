@@ -68,5 +68,5 @@ void retimePlaybackEvents (PlaybackEvents& events, double tempo, double loopBeat
 
 // Clears `out` (keeping its capacity) and fills it with the pattern's events,
 // sorted by time then row. Rows flagged in skipRows are left out.
-void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel,
-                           const std::array<bool, pn::numRows>& skipRows, PlaybackEvents& out);
+void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel, const std::array<bool, pn::numRows>& skipRows,
+                           PlaybackEvents& out);

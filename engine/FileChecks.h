@@ -14,7 +14,9 @@ namespace pn
 // device named like an audio file would block the reader or never end.
 inline bool isRegularFile (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
@@ -29,7 +31,9 @@ public:
         const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return {};
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
         {
             ::close (fd);
@@ -61,7 +65,11 @@ public:
     }
 
 private:
-    RegularFileInputStream (int descriptor, juce::int64 length) : fd (descriptor), size (length) {}
+    RegularFileInputStream (int descriptor, juce::int64 length)
+        : fd (descriptor),
+          size (length)
+    {
+    }
 
     const int fd;
     const juce::int64 size;
@@ -70,7 +78,8 @@ private:
 
 // A reader for the file from the first format that handles its extension, over a stream that is a
 // regular file (above). Null when there is none.
-inline std::unique_ptr<juce::AudioFormatReader> createRegularFileReader (juce::AudioFormatManager& formats, const juce::File& file)
+inline std::unique_ptr<juce::AudioFormatReader> createRegularFileReader (juce::AudioFormatManager& formats,
+                                                                         const juce::File& file)
 {
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
@@ -93,7 +102,8 @@ inline juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader)
 {
     auto length = std::max ((juce::int64) 0, reader.lengthInSamples);
     const auto format = reader.getFormatName();
-    if (reader.input != nullptr && (format == "WAV file" || format == "AIFF file") && reader.bitsPerSample > 0 && reader.numChannels > 0)
+    if (reader.input != nullptr && (format == "WAV file" || format == "AIFF file") && reader.bitsPerSample > 0
+        && reader.numChannels > 0)
     {
         // The smallest header each can have before its sample data: RIFF, "fmt " and "data" heads;
         // FORM, COMM and SSND heads.

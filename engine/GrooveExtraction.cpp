@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 double weightedMedian (std::vector<std::pair<double, double>> pairs)
 {
     if (pairs.empty())

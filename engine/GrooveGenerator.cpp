@@ -21,7 +21,8 @@ int getDefaultTempoForStyle (int style)
 }
 
 //==============================================================================
-GrooveRandom::GrooveRandom (uint64_t seedValue) noexcept : state (seedValue)
+GrooveRandom::GrooveRandom (uint64_t seedValue) noexcept
+    : state (seedValue)
 {
     step();
 }
@@ -40,8 +41,7 @@ GrooveRandom GrooveRandom::forRow (uint32_t rowSeed, int style, int row) noexcep
 
 GrooveRandom GrooveRandom::forVary (uint32_t varySeed, int row) noexcept
 {
-    return GrooveRandom (wide (varySeed) * 0x404E2800D5A8B785ull + wide (row) * 0x3B0BA36A51959E83ull
-                         + 0x632BE59BD9B4E019ull);
+    return GrooveRandom (wide (varySeed) * 0x404E2800D5A8B785ull + wide (row) * 0x3B0BA36A51959E83ull + 0x632BE59BD9B4E019ull);
 }
 
 GrooveRandom GrooveRandom::forFill (uint32_t fillSeed) noexcept
@@ -92,8 +92,8 @@ void clearStep (Step& s) noexcept
     s.rolls = 1;
 }
 
-void setEntry (StepTemplate& t, int position, float probability, int velocityMin, int velocityMax,
-               bool anchored = false, float rollChance = 0.0f) noexcept
+void setEntry (StepTemplate& t, int position, float probability, int velocityMin, int velocityMax, bool anchored = false,
+               float rollChance = 0.0f) noexcept
 {
     auto& e = t[(size_t) position];
     e.probability = clamp01 (probability);
@@ -178,7 +178,7 @@ StepTemplate buildStyleTemplate (int style, int row, const GeneratorSettings& se
         {
             setAnchored (t, { 4, 12 }, 108, 124);
             const float c = style == 4 ? 1.3f : (style >= 1 && style <= 3 ? 0.75f : 1.0f);
-            const std::pair<int, float> ghosts[] = { { 7, 0.5f }, { 9, 0.28f }, { 13, 0.3f },
+            const std::pair<int, float> ghosts[] = { { 7, 0.5f },   { 9, 0.28f }, { 13, 0.3f },
                                                      { 15, 0.45f }, { 3, 0.18f }, { 10, 0.12f } };
             for (const auto& [p, w] : ghosts)
                 setEntry (t, p, ghostProbability (w * c, g), 28, 55);
@@ -205,8 +205,16 @@ StepTemplate buildStyleTemplate (int style, int row, const GeneratorSettings& se
         case 4: // Closed hat
         {
             float w = 0.35f, v = 1.0f;
-            if (style == 3) { w = 0.5f; v = 1.15f; }
-            else if (style == 4) { w = 0.45f; v = 0.6f; }
+            if (style == 3)
+            {
+                w = 0.5f;
+                v = 1.15f;
+            }
+            else if (style == 4)
+            {
+                w = 0.45f;
+                v = 0.6f;
+            }
             const bool f = style == 1 || style == 2 || style == 3;
             const float thin = 1.0f - 0.3f * s;
             for (int p = 0; p < 16; ++p)
@@ -303,22 +311,26 @@ Step drawTemplateStep (const StepTemplateEntry& entry, GrooveRandom& stream)
 
 void pickExtraHits (RowSteps& row, int barStart, int style, const GeneratorSettings& settings, GrooveRandom& stream)
 {
-    struct Weighted { int position; float weight; };
+    struct Weighted
+    {
+        int position;
+        float weight;
+    };
     Weighted entries[6];
     int count = 0;
     int picks = 0;
 
     if (style == 0)
     {
-        for (const auto& e : { Weighted { 10, 0.45f }, Weighted { 11, 0.2f }, Weighted { 9, 0.15f },
-                               Weighted { 7, 0.1f }, Weighted { 6, 0.1f } })
+        for (const auto& e :
+             { Weighted { 10, 0.45f }, Weighted { 11, 0.2f }, Weighted { 9, 0.15f }, Weighted { 7, 0.1f }, Weighted { 6, 0.1f } })
             entries[count++] = e;
         picks = 1;
     }
     else
     {
-        for (const auto& e : { Weighted { 10, 0.3f }, Weighted { 6, 0.25f }, Weighted { 11, 0.2f },
-                               Weighted { 7, 0.15f }, Weighted { 14, 0.1f }, Weighted { 3, 0.08f } })
+        for (const auto& e : { Weighted { 10, 0.3f }, Weighted { 6, 0.25f }, Weighted { 11, 0.2f }, Weighted { 7, 0.15f },
+                               Weighted { 14, 0.1f }, Weighted { 3, 0.08f } })
             entries[count++] = e;
         picks = 2;
     }

@@ -42,18 +42,20 @@ enum class Row : int
     track12
 };
 
-constexpr int index (Row row) noexcept { return static_cast<int> (row); }
+constexpr int index (Row row) noexcept
+{
+    return static_cast<int> (row);
+}
 
 // Row keys in parameter ids ("kick_tune").
-constexpr const char* rowKeyIds[] = { "kick", "snare", "clap", "rim", "chh", "ohh",
-                                      "shaker", "perc", "t9", "t10", "t11", "t12" };
+constexpr const char* rowKeyIds[] = { "kick", "snare", "clap", "rim", "chh", "ohh", "shaker", "perc", "t9", "t10", "t11", "t12" };
 static_assert (std::size (rowKeyIds) == (size_t) index (Row::track12) + 1, "one key per row");
 
 // Rows that keep a ghost amount of their own (saved per lane, fed to the generator).
 constexpr bool rowHasOwnGhostAmount (int row) noexcept
 {
-    return row == index (Row::kick) || row == index (Row::snare) || row == index (Row::rim)
-           || row == index (Row::shaker) || row == index (Row::perc);
+    return row == index (Row::kick) || row == index (Row::snare) || row == index (Row::rim) || row == index (Row::shaker)
+           || row == index (Row::perc);
 }
 
 // Rows whose ghost amount follows the main Ghosts control.
@@ -89,14 +91,20 @@ enum class RowParam : int
     toneQ
 };
 
-constexpr int index (RowParam param) noexcept { return static_cast<int> (param); }
+constexpr int index (RowParam param) noexcept
+{
+    return static_cast<int> (param);
+}
 
-constexpr const char* rowParamSuffixes[] = { "tune",  "start",   "attack",  "hold",    "decay",    "lowcut",   "highcut",
-                                             "drive", "pan",     "vel",     "reverse", "glide",    "nudge",    "swing",
-                                             "lcres", "hcres",   "lcslope", "hcslope", "tonefreq", "tonegain", "toneq" };
+constexpr const char* rowParamSuffixes[] = { "tune",  "start", "attack",  "hold",    "decay",    "lowcut",   "highcut",
+                                             "drive", "pan",   "vel",     "reverse", "glide",    "nudge",    "swing",
+                                             "lcres", "hcres", "lcslope", "hcslope", "tonefreq", "tonegain", "toneq" };
 static_assert (std::size (rowParamSuffixes) == (size_t) index (RowParam::toneQ) + 1, "one suffix per row parameter");
 
-constexpr const char* suffix (RowParam param) noexcept { return rowParamSuffixes[index (param)]; }
+constexpr const char* suffix (RowParam param) noexcept
+{
+    return rowParamSuffixes[index (param)];
+}
 
 // The generator and feel controls the processor's timer watches, in mirror order.
 enum class GeneratorControl : int
@@ -112,7 +120,10 @@ enum class GeneratorControl : int
     accent
 };
 
-constexpr int index (GeneratorControl control) noexcept { return static_cast<int> (control); }
+constexpr int index (GeneratorControl control) noexcept
+{
+    return static_cast<int> (control);
+}
 constexpr int numGeneratorControls = index (GeneratorControl::accent) + 1;
 // Controls before this one change the groove itself; the rest only its feel.
 constexpr int numPatternControls = index (GeneratorControl::swing);

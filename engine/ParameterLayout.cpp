@@ -14,16 +14,22 @@ const juce::StringArray& rowKeys()
 
 const juce::StringArray& rowDisplayNames()
 {
-    static const juce::StringArray names { "Kick", "Snare", "Clap", "Rim", "Closed Hat", "Open Hat",
-                                           "Shaker", "Perc", "Track 9", "Track 10", "Track 11", "Track 12" };
+    static const juce::StringArray names { "Kick",   "Snare", "Clap",    "Rim",      "Closed Hat", "Open Hat",
+                                           "Shaker", "Perc",  "Track 9", "Track 10", "Track 11",   "Track 12" };
     return names;
 }
 
 namespace
 {
-String lower (const String& t) { return t.trim().toLowerCase(); }
+String lower (const String& t)
+{
+    return t.trim().toLowerCase();
+}
 
-bool isWord (const String& text, const char* word) { return lower (text) == word; }
+bool isWord (const String& text, const char* word)
+{
+    return lower (text) == word;
+}
 
 float leadingNumber (const String& text)
 {
@@ -74,14 +80,20 @@ using Attributes = juce::AudioParameterFloatAttributes;
 using ToText = std::function<String (float, int)>;
 using FromText = std::function<float (const String&)>;
 
-String withDecimals (float v, int decimals) { return String (v, decimals); }
+String withDecimals (float v, int decimals)
+{
+    return String (v, decimals);
+}
 
 String signedText (float v, int decimals, const char* unit)
 {
     return (v > 0.0f ? "+" : "") + withDecimals (v, decimals) + unit;
 }
 
-String clip (const String& s, int maxLength) { return maxLength > 0 ? s.substring (0, maxLength) : s; }
+String clip (const String& s, int maxLength)
+{
+    return maxLength > 0 ? s.substring (0, maxLength) : s;
+}
 
 struct RowParameterSpec
 {
@@ -101,9 +113,7 @@ std::vector<RowParameterSpec> rowParameterSpecs()
     auto plain = [] (float a, float b, float step) { return R (a, b, step); };
 
     auto hertzReader = [] (float offValue) {
-        return FromText ([offValue] (const String& t) {
-            return pn::lower (t) == "off" ? offValue : pn::parseHertz (t);
-        });
+        return FromText ([offValue] (const String& t) { return pn::lower (t) == "off" ? offValue : pn::parseHertz (t); });
     };
 
     std::vector<RowParameterSpec> specs;
@@ -113,28 +123,28 @@ std::vector<RowParameterSpec> rowParameterSpecs()
     specs.push_back ({ pn::suffix (pn::RowParam::start), " Start", false, plain (0.0f, 90.0f, 0.1f), 0.0f, "",
                        [] (float v, int n) { return clip (withDecimals (v, 1) + "%", n); },
                        [] (const String& t) { return pn::leadingNumber (t); } });
-    specs.push_back ({ pn::suffix (pn::RowParam::attack), " Attack", false, makeCentredRange (0.0f, 200.0f, 0.1f, 20.0f), 0.0f, "",
-                       [] (float v, int n) { return clip (formatMilliseconds (v), n); },
+    specs.push_back ({ pn::suffix (pn::RowParam::attack), " Attack", false, makeCentredRange (0.0f, 200.0f, 0.1f, 20.0f), 0.0f,
+                       "", [] (float v, int n) { return clip (formatMilliseconds (v), n); },
                        [] (const String& t) { return pn::parseMilliseconds (t); } });
-    specs.push_back ({ pn::suffix (pn::RowParam::hold), " Hold", false, makeCentredRange (0.0f, 1000.0f, 1.0f, 150.0f), 1000.0f, "",
-                       [] (float v, int n) { return clip (v >= 1000.0f ? String ("Full") : formatMilliseconds (v), n); },
+    specs.push_back ({ pn::suffix (pn::RowParam::hold), " Hold", false, makeCentredRange (0.0f, 1000.0f, 1.0f, 150.0f), 1000.0f,
+                       "", [] (float v, int n) { return clip (v >= 1000.0f ? String ("Full") : formatMilliseconds (v), n); },
                        [] (const String& t) {
                            if (pn::isWord (t, "full"))
                                return 1000.0f;
                            return pn::parseMilliseconds (t);
                        } });
-    specs.push_back ({ pn::suffix (pn::RowParam::decay), " Decay", false, makeCentredRange (5.0f, 3000.0f, 1.0f, 300.0f), 300.0f, "",
-                       [] (float v, int n) { return clip (formatMilliseconds (v), n); },
+    specs.push_back ({ pn::suffix (pn::RowParam::decay), " Decay", false, makeCentredRange (5.0f, 3000.0f, 1.0f, 300.0f), 300.0f,
+                       "", [] (float v, int n) { return clip (formatMilliseconds (v), n); },
                        [] (const String& t) { return pn::parseMilliseconds (t); } });
-    specs.push_back ({ pn::suffix (pn::RowParam::lowCut), " Low Cut", false, makeCentredRange (20.0f, 2000.0f, 1.0f, 200.0f), 20.0f, "",
-                       [] (float v, int n) { return clip (v <= 21.0f ? String ("Off") : formatHertz (v), n); },
+    specs.push_back ({ pn::suffix (pn::RowParam::lowCut), " Low Cut", false, makeCentredRange (20.0f, 2000.0f, 1.0f, 200.0f),
+                       20.0f, "", [] (float v, int n) { return clip (v <= 21.0f ? String ("Off") : formatHertz (v), n); },
                        [] (const String& t) {
                            if (pn::isWord (t, "off"))
                                return 20.0f;
                            return pn::parseHertz (t);
                        } });
-    specs.push_back ({ pn::suffix (pn::RowParam::highCut), " High Cut", false, makeCentredRange (200.0f, 20000.0f, 1.0f, 2000.0f), 20000.0f, "",
-                       [] (float v, int n) { return clip (v >= 19900.0f ? String ("Off") : formatHertz (v), n); },
+    specs.push_back ({ pn::suffix (pn::RowParam::highCut), " High Cut", false, makeCentredRange (200.0f, 20000.0f, 1.0f, 2000.0f),
+                       20000.0f, "", [] (float v, int n) { return clip (v >= 19900.0f ? String ("Off") : formatHertz (v), n); },
                        [] (const String& t) {
                            if (pn::isWord (t, "off"))
                                return 20000.0f;
@@ -143,7 +153,8 @@ std::vector<RowParameterSpec> rowParameterSpecs()
                            const float hz = pn::parseHertz (t);
                            return pn::lower (t).containsChar ('k') && hz < 20000.0f ? std::min (hz, 19899.0f) : hz;
                        } });
-    specs.push_back ({ pn::suffix (pn::RowParam::drive), " Drive", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
+    specs.push_back (
+        { pn::suffix (pn::RowParam::drive), " Drive", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
     specs.push_back ({ pn::suffix (pn::RowParam::pan), " Pan", false, plain (-100.0f, 100.0f, 1.0f), 0.0f, "",
                        [] (float v, int n) {
                            if (std::abs (v) < 0.5f)
@@ -151,29 +162,36 @@ std::vector<RowParameterSpec> rowParameterSpecs()
                            return clip ((v < 0.0f ? "L" : "R") + String (juce::roundToInt (std::abs (v))), n);
                        },
                        [] (const String& t) { return pn::parsePan (t); } });
-    specs.push_back ({ pn::suffix (pn::RowParam::velocity), " Velocity", false, plain (0.0f, 100.0f, 1.0f), 100.0f, "%", nullptr, nullptr });
-    specs.push_back ({ pn::suffix (pn::RowParam::reverse), " Reverse", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
+    specs.push_back (
+        { pn::suffix (pn::RowParam::velocity), " Velocity", false, plain (0.0f, 100.0f, 1.0f), 100.0f, "%", nullptr, nullptr });
+    specs.push_back (
+        { pn::suffix (pn::RowParam::reverse), " Reverse", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
     specs.push_back ({ pn::suffix (pn::RowParam::glide), " Glide", false, makeCentredRange (0.0f, 500.0f, 1.0f, 80.0f), 0.0f, "",
                        [] (float v, int n) { return clip (v < 0.5f ? String ("Off") : formatMilliseconds (v), n); },
                        [] (const String& t) { return pn::isWord (t, "off") ? 0.0f : pn::parseMilliseconds (t); } });
-    specs.push_back ({ pn::suffix (pn::RowParam::nudge), " Nudge", false, plain (-40.0f, 40.0f, 0.5f), 0.0f, "",
-                       [] (float v, int n) { return clip (std::abs (v) < 0.25f ? String ("0 ms") : signedText (v, 1, " ms"), n); },
-                       [] (const String& t) { return pn::leadingNumber (t); } });
+    specs.push_back (
+        { pn::suffix (pn::RowParam::nudge), " Nudge", false, plain (-40.0f, 40.0f, 0.5f), 0.0f, "",
+          [] (float v, int n) { return clip (std::abs (v) < 0.25f ? String ("0 ms") : signedText (v, 1, " ms"), n); },
+          [] (const String& t) { return pn::leadingNumber (t); } });
     specs.push_back ({ pn::suffix (pn::RowParam::swing), " Swing", false, plain (-20.0f, 20.0f, 0.5f), 0.0f, "",
                        [] (float v, int n) { return clip (std::abs (v) < 0.25f ? String ("Main") : signedText (v, 1, "%"), n); },
                        [] (const String& t) { return pn::isWord (t, "main") ? 0.0f : pn::leadingNumber (t); } });
-    specs.push_back ({ pn::suffix (pn::RowParam::lowCutRes), " Low Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
-    specs.push_back ({ pn::suffix (pn::RowParam::highCutRes), " High Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%", nullptr, nullptr });
-    specs.push_back ({ pn::suffix (pn::RowParam::lowCutSlope), " Low Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
-    specs.push_back ({ pn::suffix (pn::RowParam::highCutSlope), " High Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
-    specs.push_back ({ pn::suffix (pn::RowParam::toneFreq), " Tone Frequency", false, makeCentredRange (60.0f, 12000.0f, 1.0f, 1000.0f), 1000.0f, "",
-                       [] (float v, int n) { return clip (formatHertz (v), n); },
-                       hertzReader (1000.0f) });
+    specs.push_back ({ pn::suffix (pn::RowParam::lowCutRes), " Low Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%",
+                       nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::highCutRes), " High Cut Resonance", false, plain (0.0f, 100.0f, 1.0f), 0.0f, "%",
+                       nullptr, nullptr });
+    specs.push_back (
+        { pn::suffix (pn::RowParam::lowCutSlope), " Low Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "", nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::highCutSlope), " High Cut 24 dB", true, plain (0.0f, 1.0f, 1.0f), 0.0f, "",
+                       nullptr, nullptr });
+    specs.push_back ({ pn::suffix (pn::RowParam::toneFreq), " Tone Frequency", false,
+                       makeCentredRange (60.0f, 12000.0f, 1.0f, 1000.0f), 1000.0f, "",
+                       [] (float v, int n) { return clip (formatHertz (v), n); }, hertzReader (1000.0f) });
     specs.push_back ({ pn::suffix (pn::RowParam::toneGain), " Tone Gain", false, plain (-12.0f, 12.0f, 0.1f), 0.0f, "",
                        [] (float v, int n) { return clip (std::abs (v) < 0.05f ? String ("Off") : signedText (v, 1, " dB"), n); },
                        [] (const String& t) { return pn::isWord (t, "off") ? 0.0f : pn::leadingNumber (t); } });
-    specs.push_back ({ pn::suffix (pn::RowParam::toneQ), " Tone Width", false, makeCentredRange (0.3f, 6.0f, 0.01f, 1.2f), 1.0f, "",
-                       [] (float v, int n) { return clip ("Q " + withDecimals (v, 2), n); },
+    specs.push_back ({ pn::suffix (pn::RowParam::toneQ), " Tone Width", false, makeCentredRange (0.3f, 6.0f, 0.01f, 1.2f), 1.0f,
+                       "", [] (float v, int n) { return clip ("Q " + withDecimals (v, 2), n); },
                        [] (const String& t) { return pn::leadingNumber (t); } });
     jassert (specs.size() == (size_t) pn::numRowParameters);
     for (size_t i = 0; i < specs.size(); ++i)
@@ -261,13 +279,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                              Attributes().withLabel ("dB")));
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         ParameterID { pn::ids::busLowCut, 1 }, "Bus Low Cut", makeCentredRange (0.0f, 250.0f, 1.0f, 60.0f), 0.0f,
-        Attributes().withLabel ("Hz")
-            .withStringFromValueFunction ([] (float v, int n) {
-                return clip (v < 1.0f ? String ("Off") : String (juce::roundToInt (v)) + " Hz", n);
-            })
-            .withValueFromStringFunction ([] (const String& t) {
-                return pn::isWord (t, "off") ? 0.0f : pn::parseHertz (t);
-            })));
+        Attributes()
+            .withLabel ("Hz")
+            .withStringFromValueFunction (
+                [] (float v, int n) { return clip (v < 1.0f ? String ("Off") : String (juce::roundToInt (v)) + " Hz", n); })
+            .withValueFromStringFunction ([] (const String& t) { return pn::isWord (t, "off") ? 0.0f : pn::parseHertz (t); })));
     layout.add (makePercentParameter (pn::ids::busGlue, "Bus Glue", 0.0f));
     layout.add (makePercentParameter (pn::ids::busDrive, "Bus Drive", 0.0f));
 

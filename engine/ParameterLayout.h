@@ -17,7 +17,8 @@ const juce::StringArray& rowDisplayNames();
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-std::unique_ptr<juce::AudioParameterFloat> makePercentParameter (const juce::String& id, const juce::String& name, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> makePercentParameter (const juce::String& id, const juce::String& name,
+                                                                 float defaultValue);
 juce::NormalisableRange<float> makeCentredRange (float start, float end, float interval, float centre);
 
 juce::String formatMilliseconds (float v);

@@ -6,10 +6,14 @@ int stepsPerBarForDivision (int division) noexcept
 {
     switch (division)
     {
-        case 0: return 8;
-        case 2: return 24;
-        case 3: return 32;
-        default: return 16;
+        case 0:
+            return 8;
+        case 2:
+            return 24;
+        case 3:
+            return 32;
+        default:
+            return 16;
     }
 }
 

@@ -17,18 +17,18 @@ constexpr int maxHistoryEntries = 64;
 // One grid cell.
 struct Step
 {
-    uint8_t velocity = 0;   // 0 = no hit
-    uint8_t rolls = 1;      // 1-3 strokes
-    float humanise = 0.0f;  // -1..1
-    int8_t pitch = 0;       // semitones, -36..36
-    uint8_t length = 1;     // steps, 1-128
-    uint8_t chance = 100;   // percent, 1-100
-    int8_t offset = 0;      // ms, -20..20
+    uint8_t velocity = 0;  // 0 = no hit
+    uint8_t rolls = 1;     // 1-3 strokes
+    float humanise = 0.0f; // -1..1
+    int8_t pitch = 0;      // semitones, -36..36
+    uint8_t length = 1;    // steps, 1-128
+    uint8_t chance = 100;  // percent, 1-100
+    int8_t offset = 0;     // ms, -20..20
 
     bool operator== (const Step& o) const noexcept
     {
-        return velocity == o.velocity && rolls == o.rolls && humanise == o.humanise && pitch == o.pitch
-               && length == o.length && chance == o.chance && offset == o.offset;
+        return velocity == o.velocity && rolls == o.rolls && humanise == o.humanise && pitch == o.pitch && length == o.length
+               && chance == o.chance && offset == o.offset;
     }
     bool operator!= (const Step& o) const noexcept { return ! operator== (o); }
 };

@@ -108,7 +108,11 @@ public:
     class ModelChangeBatch
     {
     public:
-        explicit ModelChangeBatch (PindrelProcessor& p) : processor (p) { ++processor.changeBatchDepth; }
+        explicit ModelChangeBatch (PindrelProcessor& p)
+            : processor (p)
+        {
+            ++processor.changeBatchDepth;
+        }
         ~ModelChangeBatch();
         JUCE_DECLARE_NON_COPYABLE (ModelChangeBatch)
 
@@ -279,7 +283,10 @@ private:
     // Raises the timer's flags on every parameter change, from whatever thread makes it.
     struct ParameterWatch : juce::AudioProcessorParameter::Listener
     {
-        explicit ParameterWatch (PindrelProcessor& p) : processor (p) {}
+        explicit ParameterWatch (PindrelProcessor& p)
+            : processor (p)
+        {
+        }
         void parameterValueChanged (int, float) override;
         void parameterGestureChanged (int, bool) override {}
         PindrelProcessor& processor;
@@ -329,10 +336,10 @@ private:
     void pushHistory();
 
     // Scheduling (audio thread)
-    void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
-                   int numSamples, juce::MidiBuffer& midi) noexcept;
-    void playSong (double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat,
-                   int numSamples, juce::MidiBuffer& midi) noexcept;
+    void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat, int numSamples,
+                   juce::MidiBuffer& midi) noexcept;
+    void playSong (double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat, int numSamples,
+                   juce::MidiBuffer& midi) noexcept;
     void triggerHit (const PlaybackEvent& event, int offset, double samplesPerBeat, juce::MidiBuffer& midi) noexcept;
     void sendDueNoteOffs (juce::MidiBuffer& midi, int numSamples) noexcept;
     void sendNoteOffsDueBy (juce::MidiBuffer& midi, int lastSample) noexcept;

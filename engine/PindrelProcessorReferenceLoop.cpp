@@ -21,8 +21,7 @@ juce::String PindrelProcessor::loadGrooveFromLoop (const juce::File& file)
     // Opened without blocking and checked through the opened descriptor (a FIFO or a device may be
     // swapped in after any test by path); a header may claim more frames than the file holds.
     const auto reader = pn::createRegularFileReader (formatManager, file);
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
-        || ! pn::isDecodableFrame (*reader)
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0 || ! pn::isDecodableFrame (*reader)
         || ! (reader->sampleRate >= minLoopRate && reader->sampleRate <= maxLoopRate))
         return unreadable;
     const auto fileFrames = pn::framesTheFileCanHold (*reader);

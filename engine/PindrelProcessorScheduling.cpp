@@ -21,16 +21,13 @@ struct SampleGrid
     double blockStart;
     double samplesPerBeat;
 
-    int64_t position (double beat) const noexcept
-    {
-        return (int64_t) std::floor ((beat - blockStart) * samplesPerBeat + 1.0e-6);
-    }
+    int64_t position (double beat) const noexcept { return (int64_t) std::floor ((beat - blockStart) * samplesPerBeat + 1.0e-6); }
 };
 
 // Calls fn (event, offset) for every event of the list inside [from, to) when shifted by `shift` beats.
 template <typename Fn>
-void forEventsIn (const PlaybackEvents& events, double shift, double from, double to, const SampleGrid& grid,
-                  int numSamples, Fn&& fn)
+void forEventsIn (const PlaybackEvents& events, double shift, double from, double to, const SampleGrid& grid, int numSamples,
+                  Fn&& fn)
 {
     const int64_t first = std::max<int64_t> (0, grid.position (from));
     const int64_t last = std::min<int64_t> (numSamples, grid.position (to));
@@ -105,7 +102,7 @@ void PindrelProcessor::playSong (double a, double b, double c, double spb, int n
             const auto& entry = audioChain[(size_t) k];
             const int slot = juce::jlimit (0, pn::numSlots - 1, entry.slot);
             const auto& events = entry.fill && ! audioFillEvents[(size_t) slot].empty() ? audioFillEvents[(size_t) slot]
-                                                                                         : audioEvents[(size_t) slot];
+                                                                                        : audioEvents[(size_t) slot];
             const int64_t cycle = (int64_t) count * j + k;
             forEventsIn (events, m, std::max (a, m), std::min (b, spanEnd), grid, n, [&] (const PlaybackEvent& e, int offset) {
                 if (e.passesChance (cycle))

@@ -14,8 +14,14 @@ double resonanceQ (float res)
     return std::pow (11.313817, (double) std::clamp (res, 0.0f, 1.0f)) * 0.7071;
 }
 
-Complex highPass (Complex s, double q) { return s * s / (s * s + s / q + 1.0); }
-Complex lowPass (Complex s, double q) { return 1.0 / (s * s + s / q + 1.0); }
+Complex highPass (Complex s, double q)
+{
+    return s * s / (s * s + s / q + 1.0);
+}
+Complex lowPass (Complex s, double q)
+{
+    return 1.0 / (s * s + s / q + 1.0);
+}
 } // namespace
 
 float RowSoundParams::getFilterResponseDb (float frequencyHz) const

@@ -70,11 +70,20 @@ inline Lanes loadLanes (const float* p) noexcept
     return v;
 }
 
-inline void storeLanes (float* p, Lanes v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+inline void storeLanes (float* p, Lanes v) noexcept
+{
+    std::memcpy (p, &v, sizeof (v));
+}
 
-inline Lanes broadcast (float x) noexcept { return Lanes { x, x, x, x }; }
+inline Lanes broadcast (float x) noexcept
+{
+    return Lanes { x, x, x, x };
+}
 
-inline Lanes select (Lanes mask, Lanes ifOn, Lanes ifOff) noexcept { return mask > 0.0f ? ifOn : ifOff; }
+inline Lanes select (Lanes mask, Lanes ifOn, Lanes ifOff) noexcept
+{
+    return mask > 0.0f ? ifOn : ifOff;
+}
 
 // tanh for the voice drive, within 1.5e-7 of the exact value (float rounding) at about a
 // quarter of the library's cost: a (7, 6) Pade approximant at x / 2, which is accurate up
@@ -85,7 +94,12 @@ inline Lanes driveTanh (Lanes x) noexcept
     return pn::fastTanh (x);
 }
 
-enum class StageKind { highPass, lowPass, bell };
+enum class StageKind
+{
+    highPass,
+    lowPass,
+    bell
+};
 
 // Trapezoidal state-variable filter coefficients of one stage, per lane.
 struct SvfLanes
@@ -253,7 +267,7 @@ PositionRun positionRun (double position, double increment, int limit) noexcept
     std::memcpy (&bits, &position, sizeof (bits));
     const int e = (int) ((bits >> 52) & 0x7ff) - 1023;
     const uint64_t p = (bits & ((uint64_t { 1 } << 52) - 1)) | (uint64_t { 1 } << 52); // position / u
-    const double r = increment * powerOfTwo (52 - e);                                   // increment / u
+    const double r = increment * powerOfTwo (52 - e);                                  // increment / u
     if (! (r < twoTo53))
         return run;
     const double whole = std::floor (r);
@@ -323,7 +337,7 @@ struct SilentSink
 struct GroupSink
 {
     static constexpr bool needsSignal = true;
-    float* y;    // &group.y[register][0][lane of the voice's left side]
+    float* y; // &group.y[register][0][lane of the voice's left side]
     float* env;
     float* amp;
 
@@ -357,15 +371,19 @@ struct Span
     int from = 0, to = 0;
 };
 
-enum class EnvelopePhase { attack, hold, decay };
+enum class EnvelopePhase
+{
+    attack,
+    hold,
+    decay
+};
 
 // Four samples at a time over a stretch that meets no event: at most `groups` groups, each
 // ending before the end of the sample and, in the decay, with the envelope above 0. Returns
 // the groups done; the position, envelope position and fade advance by as many samples.
 template <EnvelopePhase phase, bool fading, bool wholeSteps, typename Sink>
-int runQuiet (Sink sink, int j, int groups, double& position, double step, double lastStart, const float* in0,
-              const float* in1, int32_t& envPos, int32_t& fade, int32_t attack, int32_t hold, int32_t decay,
-              float amp0) noexcept
+int runQuiet (Sink sink, int j, int groups, double& position, double step, double lastStart, const float* in0, const float* in1,
+              int32_t& envPos, int32_t& fade, int32_t attack, int32_t hold, int32_t decay, float amp0) noexcept
 {
     const IntLanes laneIndex = { 0, 1, 2, 3 };
     const Lanes attackLanes = broadcast ((float) attack), decayLanes = broadcast ((float) decay);
@@ -396,7 +414,7 @@ int runQuiet (Sink sink, int j, int groups, double& position, double step, doubl
         Lanes env;
         if constexpr (phase == EnvelopePhase::attack)
         {
-            env = __builtin_convertvector (k, Lanes) / attackLanes;
+            env = __builtin_convertvector(k, Lanes) / attackLanes;
         }
         else if constexpr (phase == EnvelopePhase::hold)
         {
@@ -404,14 +422,14 @@ int runQuiet (Sink sink, int j, int groups, double& position, double step, doubl
         }
         else
         {
-            env = 1.0f - __builtin_convertvector (k - attack - hold, Lanes) / decayLanes;
+            env = 1.0f - __builtin_convertvector(k - attack - hold, Lanes) / decayLanes;
             if (env[0] <= 0.0f || env[1] <= 0.0f || env[2] <= 0.0f || env[3] <= 0.0f)
                 break;
         }
 
         Lanes amp = ampLanes;
         if constexpr (fading)
-            amp = ampLanes * __builtin_convertvector (f, Lanes) / (float) fadeLength;
+            amp = ampLanes * __builtin_convertvector(f, Lanes) / (float) fadeLength;
 
         Lanes y0 {}, y1 {};
         if constexpr (Sink::needsSignal)
@@ -427,8 +445,8 @@ int runQuiet (Sink sink, int j, int groups, double& position, double step, doubl
             else
             {
                 const DoubleLanes pos = p + laneSteps;
-                const IntLanes at = __builtin_convertvector (pos, IntLanes);
-                const Lanes fr = __builtin_convertvector (pos - __builtin_convertvector (at, DoubleLanes), Lanes);
+                const IntLanes at = __builtin_convertvector(pos, IntLanes);
+                const Lanes fr = __builtin_convertvector(pos - __builtin_convertvector(at, DoubleLanes), Lanes);
                 const Lanes a0 = { in0[at[0]], in0[at[1]], in0[at[2]], in0[at[3]] };
                 const Lanes b0 = { in0[at[0] + 1], in0[at[1] + 1], in0[at[2] + 1], in0[at[3] + 1] };
                 const Lanes a1 = { in1[at[0]], in1[at[1]], in1[at[2]], in1[at[3]] };
@@ -460,22 +478,22 @@ int runQuietSteps (bool wholeSteps, Sink& sink, int j, int groups, double& posit
                    int32_t decay, float amp0) noexcept
 {
     if (wholeSteps)
-        return runQuiet<phase, fading, true> (sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack,
-                                              hold, decay, amp0);
-    return runQuiet<phase, fading, false> (sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack,
-                                           hold, decay, amp0);
+        return runQuiet<phase, fading, true> (sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack, hold,
+                                              decay, amp0);
+    return runQuiet<phase, fading, false> (sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack, hold,
+                                           decay, amp0);
 }
 
 template <EnvelopePhase phase, typename Sink>
-int runQuietFade (bool fading, bool wholeSteps, Sink& sink, int j, int groups, double& position, double step,
-                  double lastStart, const float* in0, const float* in1, int32_t& envPos, int32_t& fade, int32_t attack,
-                  int32_t hold, int32_t decay, float amp0) noexcept
+int runQuietFade (bool fading, bool wholeSteps, Sink& sink, int j, int groups, double& position, double step, double lastStart,
+                  const float* in0, const float* in1, int32_t& envPos, int32_t& fade, int32_t attack, int32_t hold, int32_t decay,
+                  float amp0) noexcept
 {
     if (fading)
-        return runQuietSteps<phase, true> (wholeSteps, sink, j, groups, position, step, lastStart, in0, in1, envPos, fade,
-                                           attack, hold, decay, amp0);
-    return runQuietSteps<phase, false> (wholeSteps, sink, j, groups, position, step, lastStart, in0, in1, envPos, fade,
-                                        attack, hold, decay, amp0);
+        return runQuietSteps<phase, true> (wholeSteps, sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack,
+                                           hold, decay, amp0);
+    return runQuietSteps<phase, false> (wholeSteps, sink, j, groups, position, step, lastStart, in0, in1, envPos, fade, attack,
+                                        hold, decay, amp0);
 }
 
 // Control of one voice over the block samples c0..c1: delay, end of sample, stop and fade,
@@ -527,20 +545,19 @@ Span runVoice (SamplerVoice& v, float amp0, int c0, int c1, Sink& sink) noexcept
                 if (k < attack)
                 {
                     done = runQuietFade<EnvelopePhase::attack> (fading, wholeSteps, sink, j, std::min (groups, (attack - k) / 4),
-                                                                position, run.step, lastStart, in0, in1, envPos, fade,
-                                                                attack, hold, decay, amp0);
+                                                                position, run.step, lastStart, in0, in1, envPos, fade, attack,
+                                                                hold, decay, amp0);
                 }
                 else if (hold >= 0 && k >= attack + hold)
                 {
-                    done = runQuietFade<EnvelopePhase::decay> (fading, wholeSteps, sink, j, groups, position, run.step,
-                                                               lastStart, in0, in1, envPos, fade, attack, hold, decay, amp0);
+                    done = runQuietFade<EnvelopePhase::decay> (fading, wholeSteps, sink, j, groups, position, run.step, lastStart,
+                                                               in0, in1, envPos, fade, attack, hold, decay, amp0);
                 }
                 else
                 {
-                    done = runQuietFade<EnvelopePhase::hold> (fading, wholeSteps, sink, j,
-                                                              hold >= 0 ? std::min (groups, (attack + hold - k) / 4) : groups,
-                                                              position, run.step, lastStart, in0, in1, envPos, fade,
-                                                              attack, hold, decay, amp0);
+                    done = runQuietFade<EnvelopePhase::hold> (
+                        fading, wholeSteps, sink, j, hold >= 0 ? std::min (groups, (attack + hold - k) / 4) : groups, position,
+                        run.step, lastStart, in0, in1, envPos, fade, attack, hold, decay, amp0);
                 }
                 run.count -= 4 * done;
                 i += 4 * done;
@@ -635,13 +652,15 @@ Span runVoice (SamplerVoice& v, float amp0, int c0, int c1, Sink& sink) noexcept
 
 struct StageSetup
 {
-    int state;      // index into SamplerVoice::filterState
+    int state; // index into SamplerVoice::filterState
     StageKind kind;
 };
 
 // Application order: the 24 dB slopes' extra stage runs before its own cut stage.
-constexpr StageSetup stageOrder[numStages] = { { lowCut24Stage, StageKind::highPass }, { lowCutStage, StageKind::highPass },
-                                               { highCut24Stage, StageKind::lowPass }, { highCutStage, StageKind::lowPass },
+constexpr StageSetup stageOrder[numStages] = { { lowCut24Stage, StageKind::highPass },
+                                               { lowCutStage, StageKind::highPass },
+                                               { highCut24Stage, StageKind::lowPass },
+                                               { highCutStage, StageKind::lowPass },
                                                { toneStage, StageKind::bell } };
 
 bool stageOn (const SamplerVoice& v, int state, float& g, float& k, float& m) noexcept
@@ -649,11 +668,27 @@ bool stageOn (const SamplerVoice& v, int state, float& g, float& k, float& m) no
     m = 0.0f;
     switch (state)
     {
-        case lowCut24Stage: g = v.lowCutG; k = v.lowCutK2; return v.lowCutOn && v.lowCut24;
-        case lowCutStage: g = v.lowCutG; k = v.lowCutK; return v.lowCutOn;
-        case highCut24Stage: g = v.highCutG; k = v.highCutK2; return v.highCutOn && v.highCut24;
-        case highCutStage: g = v.highCutG; k = v.highCutK; return v.highCutOn;
-        default: g = v.toneG; k = v.toneK; m = v.toneM; return v.toneOn;
+        case lowCut24Stage:
+            g = v.lowCutG;
+            k = v.lowCutK2;
+            return v.lowCutOn && v.lowCut24;
+        case lowCutStage:
+            g = v.lowCutG;
+            k = v.lowCutK;
+            return v.lowCutOn;
+        case highCut24Stage:
+            g = v.highCutG;
+            k = v.highCutK2;
+            return v.highCutOn && v.highCut24;
+        case highCutStage:
+            g = v.highCutG;
+            k = v.highCutK;
+            return v.highCutOn;
+        default:
+            g = v.toneG;
+            k = v.toneK;
+            m = v.toneM;
+            return v.toneOn;
     }
 }
 
@@ -674,8 +709,8 @@ struct DriveLanes
 // by side, so that their recurrences overlap. A register none of whose voices uses the stage
 // passes through unchanged (its mask is 0) and its states are not kept.
 template <StageKind kind, int registers, bool masked>
-void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, const Lanes* ic1In,
-               const Lanes* ic2In, Lanes* ic1Out, Lanes* ic2Out) noexcept
+void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, const Lanes* ic1In, const Lanes* ic2In,
+               Lanes* ic1Out, Lanes* ic2Out) noexcept
 {
     Lanes ic1[(size_t) registers], ic2[(size_t) registers];
     for (int r = 0; r < registers; ++r)
@@ -705,16 +740,24 @@ void runStageOn (int registers, VoiceGroup& group, int lo, int hi, const SvfLane
 {
     switch (registers)
     {
-        case 1: runStage<kind, 1, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
-        case 2: runStage<kind, 2, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
-        case 3: runStage<kind, 3, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
-        default: runStage<kind, 4, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2); break;
+        case 1:
+            runStage<kind, 1, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2);
+            break;
+        case 2:
+            runStage<kind, 2, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2);
+            break;
+        case 3:
+            runStage<kind, 3, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2);
+            break;
+        default:
+            runStage<kind, 4, masked> (group, lo, hi, c, mask, ic1, ic2, ic1, ic2);
+            break;
     }
 }
 
 template <StageKind kind>
-void runStageOn (bool masked, int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask,
-                 Lanes* ic1, Lanes* ic2) noexcept
+void runStageOn (bool masked, int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1,
+                 Lanes* ic2) noexcept
 {
     if (masked)
         runStageOn<kind, true> (registers, group, lo, hi, c, mask, ic1, ic2);
@@ -809,7 +852,8 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
             if (! stageOn (*group.voice[s], stage.state, g, k, m))
                 continue;
             const int r = s / 2, lane = (s % 2) * 2;
-            group.voice[s]->filterState[(size_t) stage.state] = { ic1[r][lane], ic2[r][lane], ic1[r][lane + 1], ic2[r][lane + 1] };
+            group.voice[s]->filterState[(size_t) stage.state] = { ic1[r][lane], ic2[r][lane], ic1[r][lane + 1],
+                                                                  ic2[r][lane + 1] };
         }
     }
 
@@ -858,7 +902,8 @@ void clearRowBuffers (RowBuffers& buffers) noexcept
     buffers.right.fill (nullptr);
 }
 
-SamplerEngine::SamplerEngine() : SamplerEngine (DefaultSamples {})
+SamplerEngine::SamplerEngine()
+    : SamplerEngine (DefaultSamples {})
 {
 }
 

@@ -5,7 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #if PINDREL_HAS_RESOURCES
- #include "PindrelResources.h"
+#include "PindrelResources.h"
 #endif
 
 #include <array>
@@ -81,11 +81,11 @@ std::shared_ptr<pn::SampleData> decodeBuiltInKitSample (int kit, int drum, const
         juce::FlacAudioFormat flac;
         std::unique_ptr<juce::AudioFormatReader> reader (
             flac.createReaderFor (new juce::MemoryInputStream (flacData, numBytes, false), true));
-        if (reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0
-            && reader->sampleRate >= 8000.0 && reader->sampleRate <= 384000.0)
+        if (reader != nullptr && reader->lengthInSamples > 0 && reader->numChannels > 0 && reader->sampleRate >= 8000.0
+            && reader->sampleRate <= 384000.0)
         {
-            const auto frames = (int) std::min<juce::int64> (reader->lengthInSamples,
-                                                             (juce::int64) (reader->sampleRate * maxSeconds));
+            const auto frames =
+                (int) std::min<juce::int64> (reader->lengthInSamples, (juce::int64) (reader->sampleRate * maxSeconds));
             sample->audio.setSize (2, frames);
             if (reader->read (&sample->audio, 0, frames, 0, true, true))
             {

@@ -42,7 +42,9 @@ bool removeContentsOf (int fd, int depth)
     bool ok = true;
     for (const auto& name : names)
     {
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::fstatat (fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR (info.st_mode))
@@ -67,7 +69,8 @@ bool removeContentsOf (int fd, int depth)
 
 } // namespace
 
-DescriptorOutputStream::DescriptorOutputStream (int descriptor) : fd (descriptor)
+DescriptorOutputStream::DescriptorOutputStream (int descriptor)
+    : fd (descriptor)
 {
     buffer.reserve (bufferSize);
 }
@@ -143,7 +146,11 @@ bool DescriptorOutputStream::writeBuffer()
     return ok || fail();
 }
 
-FolderHandle::FolderHandle (FolderHandle&& other) noexcept : fd (std::exchange (other.fd, -1)), path (std::move (other.path)) {}
+FolderHandle::FolderHandle (FolderHandle&& other) noexcept
+    : fd (std::exchange (other.fd, -1)),
+      path (std::move (other.path))
+{
+}
 
 FolderHandle& FolderHandle::operator= (FolderHandle&& other) noexcept
 {
@@ -188,7 +195,9 @@ FolderHandle FolderHandle::subfolder (const juce::String& name, bool emptied, bo
         return {};
     const char* raw = name.toRawUTF8();
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (emptied && ::fstatat (fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && ! S_ISDIR (info.st_mode))
         ::unlinkat (fd, raw, 0);
     if (::mkdirat (fd, raw, privateFolder ? 0700 : 0755) != 0 && errno != EEXIST)
@@ -210,7 +219,9 @@ std::unique_ptr<DescriptorOutputStream> FolderHandle::createFile (const juce::St
     if (fd < 0 || ! isPlainFileName (name))
         return {};
     const char* raw = name.toRawUTF8();
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstatat (fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && ! S_ISDIR (info.st_mode))
         ::unlinkat (fd, raw, 0);
     const int file = ::openat (fd, raw, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -221,7 +232,9 @@ std::unique_ptr<DescriptorOutputStream> FolderHandle::createFile (const juce::St
 
 juce::int64 FolderHandle::fileSize (const juce::String& name) const
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fd < 0 || ! isPlainFileName (name) || ::fstatat (fd, name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) != 0
         || ! S_ISREG (info.st_mode))
         return -1;

@@ -76,7 +76,11 @@ public:
     bool removeContents() const;
 
 private:
-    FolderHandle (int descriptor, juce::File folderPath) noexcept : fd (descriptor), path (std::move (folderPath)) {}
+    FolderHandle (int descriptor, juce::File folderPath) noexcept
+        : fd (descriptor),
+          path (std::move (folderPath))
+    {
+    }
 
     int fd = -1;
     juce::File path;

@@ -49,8 +49,8 @@ bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const juce::F
 }
 } // namespace pn
 
-double appendExportEvents (const Pattern& pattern, const FeelSettings& feel, const RowMask& excluded,
-                           PlaybackEvents& out, double offsetBeats, int64_t cycle)
+double appendExportEvents (const Pattern& pattern, const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out,
+                           double offsetBeats, int64_t cycle)
 {
     PlaybackEvents rendered;
     rendered.reserve (PindrelProcessor::eventReserve);

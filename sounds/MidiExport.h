@@ -26,5 +26,5 @@ bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const FolderH
 // Renders the pattern through the feel renderer (rows flagged in `excluded` left out), keeps the
 // events that pass the chance test of loop cycle `cycle`, and appends them to `out` with
 // `offsetBeats` added to their times and chance 100. Returns the pattern's length in beats.
-double appendExportEvents (const Pattern& pattern, const FeelSettings& feel, const RowMask& excluded,
-                           PlaybackEvents& out, double offsetBeats, int64_t cycle);
+double appendExportEvents (const Pattern& pattern, const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out,
+                           double offsetBeats, int64_t cycle);

@@ -49,7 +49,9 @@ double busSettleSeconds (const DrumBus& bus) noexcept
     if (bus.glue > 0.0f)
         seconds += busTimeConstants * 0.18;
     if (bus.lowCutHz > 0.0f)
-        seconds += busTimeConstants / (juce::MathConstants<double>::twoPi * std::max (1.0, (double) bus.lowCutHz) / juce::MathConstants<double>::sqrt2);
+        seconds +=
+            busTimeConstants
+            / (juce::MathConstants<double>::twoPi * std::max (1.0, (double) bus.lowCutHz) / juce::MathConstants<double>::sqrt2);
     return seconds;
 }
 
@@ -180,8 +182,8 @@ bool writeWavWithAcid (const juce::AudioBuffer<float>& audio, double sampleRate,
     }
     stream.release(); // the writer owns it now
 
-    bool written = writeSamples (*writer, audio.getReadPointer (0), audio.getReadPointer (std::min (1, audio.getNumChannels() - 1)),
-                                 numSamples);
+    bool written = writeSamples (*writer, audio.getReadPointer (0),
+                                 audio.getReadPointer (std::min (1, audio.getNumChannels() - 1)), numSamples);
 
     // The header goes out with the final sizes and the stream is flushed while its state can still be
     // read; the file must then have the length written once the writer has closed it. No sync to
@@ -302,7 +304,9 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     // other (the bus is one long recurrence, as dear as a good part of the sampler's work). One
     // thread finishes them all in order, so the result is the same as finishing each in turn here.
     std::vector<float> segmentMemory ((size_t) (4 * segmentLength));
-    auto segmentChannel = [&] (int segment, int channel) { return segmentMemory.data() + (2 * (segment & 1) + channel) * segmentLength; };
+    auto segmentChannel = [&] (int segment, int channel) {
+        return segmentMemory.data() + (2 * (segment & 1) + channel) * segmentLength;
+    };
 
     // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
     // from one segment to the next), then, in the second pass, the volume and clip into the output.
@@ -616,7 +620,8 @@ juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
     if (! pn::writeMidiSequence (makeGrooveMidiSequence (withFeel), folder, stem + ".mid"))
         return fail();
     for (int r = 0; r < pn::numRows; ++r)
-        if (isRowExportable (r) && ! pn::writeMidiSequence (makeRowMidiSequence (r, withFeel), midiRows, rowExportFileName (r, ".mid")))
+        if (isRowExportable (r)
+            && ! pn::writeMidiSequence (makeRowMidiSequence (r, withFeel), midiRows, rowExportFileName (r, ".mid")))
             return fail();
     return folder.getPath();
 }

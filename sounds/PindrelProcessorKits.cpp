@@ -39,8 +39,8 @@ struct FolderWalk
             return true;
 
         juce::Array<juce::File> children;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                                 juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator (
+                 folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
         {
             if (--entriesLeft < 0)
                 break;

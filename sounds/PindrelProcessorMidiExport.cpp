@@ -121,7 +121,7 @@ juce::String PindrelProcessor::writeMidiFile (bool withFeel)
     const auto folder = pn::privateTempSubfolder ("Pindrel");
     const auto name = exportFileStem() + ".mid";
     return pn::writeMidiSequence (makeGrooveMidiSequence (withFeel), folder, name) ? folder.fileFor (name).getFullPathName()
-                                                                                  : juce::String();
+                                                                                   : juce::String();
 }
 
 bool PindrelProcessor::writeRowMidiFile (int row, bool withFeel, const juce::File& target)

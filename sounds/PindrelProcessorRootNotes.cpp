@@ -78,6 +78,7 @@ float PindrelProcessor::playedRootNote (int row)
     const float root = detectRootNote (row);
     if (root < 0.0f)
         return -1.0f;
-    const auto* tune = row >= 0 && row < pn::numRows ? rowParameterValues[(size_t) row][(size_t) pn::index (pn::RowParam::tune)] : nullptr;
+    const auto* tune =
+        row >= 0 && row < pn::numRows ? rowParameterValues[(size_t) row][(size_t) pn::index (pn::RowParam::tune)] : nullptr;
     return root + (tune != nullptr ? tune->load() : 0.0f);
 }

@@ -32,14 +32,13 @@ bool PindrelProcessor::loadRowSample (int row, const juce::File& file)
     // Opened without blocking and checked through the opened descriptor, not by a path test
     // before the open: the name may be swapped for a FIFO or a device in between.
     const auto reader = pn::createRegularFileReader (formatManager, file);
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0
-        || ! pn::isDecodableFrame (*reader)
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0 || ! pn::isDecodableFrame (*reader)
         || ! (reader->sampleRate >= minFileRate && reader->sampleRate <= maxFileRate))
         return false;
 
     // A header may claim more than the file holds; a header-only file has no frames at all.
-    const auto frames = (int) std::min<juce::int64> ((juce::int64) (reader->sampleRate * maxFileSeconds),
-                                                     pn::framesTheFileCanHold (*reader));
+    const auto frames =
+        (int) std::min<juce::int64> ((juce::int64) (reader->sampleRate * maxFileSeconds), pn::framesTheFileCanHold (*reader));
     if (frames <= 0)
         return false;
     try

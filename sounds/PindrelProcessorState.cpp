@@ -13,7 +13,10 @@ namespace
 {
 const juce::Identifier idData ("PindrelData"), idLane ("Lane"), idSlots ("Slots"), idSlot ("Slot");
 
-bool isFinite (double v) { return std::isfinite (v); }
+bool isFinite (double v)
+{
+    return std::isfinite (v);
+}
 
 int64_t readInteger (const ValueTree& tree, const juce::Identifier& id, int64_t defaultValue)
 {
@@ -173,7 +176,8 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
         const double fallback = param->convertFrom0to1 (param->getDefaultValue());
         ValueTree kept ("PARAM");
         kept.setProperty ("id", id, nullptr);
-        kept.setProperty ("value", juce::jlimit ((double) range.start, (double) range.end, pn::finiteOr (child["value"], fallback)), nullptr);
+        kept.setProperty (
+            "value", juce::jlimit ((double) range.start, (double) range.end, pn::finiteOr (child["value"], fallback)), nullptr);
         copy.appendChild (kept, nullptr);
     }
 
@@ -209,12 +213,15 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             midiTrigger.store (readBool (data, "midiTrigger", false));
             grooveKey = readInt (data, "key", -1, -1, 11);
         }
-        presetName = pn::boundedText (data.getProperty ("preset", String()).toString(), pn::maxPresetNameCharacters, pn::maxPresetNameBytes);
+        presetName = pn::boundedText (data.getProperty ("preset", String()).toString(), pn::maxPresetNameCharacters,
+                                      pn::maxPresetNameBytes);
         builtInKit = readInt (data, "builtInKit", 0, 0, 4);
         fillSeed = readSeed (data, "fillSeed", 0);
         varySeed = readSeed (data, "varySeed", 0);
         grooveReference = grooveFromText (data.getProperty ("refGroove", String()).toString());
-        grooveReferenceName = grooveReference.valid ? pn::boundedText (data.getProperty ("refName", String()).toString(), pn::maxFileNameBytes, pn::maxFileNameBytes) : String();
+        grooveReferenceName = grooveReference.valid ? pn::boundedText (data.getProperty ("refName", String()).toString(),
+                                                                       pn::maxFileNameBytes, pn::maxFileNameBytes)
+                                                    : String();
 
         const float globalGhosts = getParameterValue (pn::ids::ghosts);
         for (int j = 0; j < pn::numRows; ++j)
@@ -230,7 +237,9 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             pattern.inUse[jj] = trackRow ? readBool (lane, "active", false) : true;
             pattern.kind[jj] = (uint8_t) (trackRow && isExactlyOne (lane["kind"]) ? 1 : 0);
             pattern.division[jj] = (uint8_t) readInt (lane, "div", 1, 0, 3);
-            rowNames[jj] = trackRow ? pn::boundedText (lane.getProperty ("name", String()).toString(), pn::maxTrackNameCharacters, pn::maxFileNameBytes) : String();
+            rowNames[jj] = trackRow ? pn::boundedText (lane.getProperty ("name", String()).toString(), pn::maxTrackNameCharacters,
+                                                       pn::maxFileNameBytes)
+                                    : String();
             rowSolo[jj] = readBool (lane, "solo", false);
             rowStepsFromText (lane.getProperty ("steps", String()).toString(), pattern.steps[jj]);
             rowRandomFromText (lane.getProperty ("random", String()).toString(), pattern.steps[jj]);
@@ -243,7 +252,8 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             const bool hasGhosts = pn::rowHasOwnGhostAmount (j);
             const double ghostDefault = pn::rowFollowsGhostsControl (j) ? globalGhosts : 0.0;
             // A ghost amount that is present but not finite gives 0, like a negative one.
-            const double ghosts = hasGhosts ? pn::finiteOr (lane["ghosts"], lane.hasProperty ("ghosts") ? 0.0 : ghostDefault) : 0.0;
+            const double ghosts =
+                hasGhosts ? pn::finiteOr (lane["ghosts"], lane.hasProperty ("ghosts") ? 0.0 : ghostDefault) : 0.0;
             rowGhostAmounts[jj].store ((float) juce::jlimit (0.0, 100.0, ghosts));
 
             const String source = lane.getProperty ("sample", String()).toString();

@@ -9,7 +9,10 @@ using juce::String;
 
 namespace
 {
-bool isFinite (double v) { return std::isfinite (v); }
+bool isFinite (double v)
+{
+    return std::isfinite (v);
+}
 } // namespace
 
 //==============================================================================
@@ -58,7 +61,8 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
     };
     const auto isBlank = [] (char c) { return c == ' ' || (c >= 9 && c <= 13); };
     const auto isNameChar = [] (char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':' || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'
+               || c == '.';
     };
 
     // The XML declaration may only open the text (after a byte order mark and blanks).
@@ -79,7 +83,8 @@ bool pn::xmlNestingWithin (const char* text, size_t numBytes, int maxDepth)
         else if (at (i) == '&')
         {
             size_t j = i + 1;
-            if (startsWithAt (j, "amp;") || startsWithAt (j, "lt;") || startsWithAt (j, "gt;") || startsWithAt (j, "quot;") || startsWithAt (j, "apos;"))
+            if (startsWithAt (j, "amp;") || startsWithAt (j, "lt;") || startsWithAt (j, "gt;") || startsWithAt (j, "quot;")
+                || startsWithAt (j, "apos;"))
                 continue;
             if (at (j++) != '#')
                 return false;
@@ -258,7 +263,8 @@ void rowStepsFromText (const String& text, RowSteps& steps)
         auto& s = steps[(size_t) i];
         s.velocity = (uint8_t) juce::jlimit ((int64_t) 0, (int64_t) 127, field (0, 0));
         s.rolls = (uint8_t) juce::jlimit ((int64_t) 1, (int64_t) 3, field (1, 1));
-        s.humanise = juce::jlimit (-1.0f, 1.0f, (float) ((double) juce::jlimit ((int64_t) -1000000, (int64_t) 1000000, field (2, 0)) / 1000.0));
+        s.humanise = juce::jlimit (
+            -1.0f, 1.0f, (float) ((double) juce::jlimit ((int64_t) -1000000, (int64_t) 1000000, field (2, 0)) / 1000.0));
         s.pitch = (int8_t) juce::jlimit ((int64_t) -36, (int64_t) 36, field (3, 0));
         s.length = (uint8_t) juce::jlimit ((int64_t) 1, (int64_t) 128, field (4, 1));
         s.chance = (uint8_t) juce::jlimit ((int64_t) 1, (int64_t) 100, field (5, 100));

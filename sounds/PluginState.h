@@ -39,7 +39,7 @@ double finiteOr (const juce::var& value, double defaultValue);
 // At most maxCharacters characters of the text and at most maxBytes bytes of its UTF-8, cut at a
 // character. Free text from a state is bounded by what the editor can show.
 juce::String boundedText (const juce::String& text, int maxCharacters, int maxBytes);
-constexpr int maxTrackNameCharacters = 24; // the rename rule
+constexpr int maxTrackNameCharacters = 24;  // the rename rule
 constexpr int maxPresetNameCharacters = 60; // the preset name rule
 // The preset name rule's UTF-8 bound: the name, the framework's temporary-file suffix ("_temp" and
 // eight hex digits, a bracketed number when taken) and ".pindrel" stay within a file name's 255 bytes.

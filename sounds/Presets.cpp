@@ -36,7 +36,9 @@ bool readRegularFile (const File& file, size_t maxBytes, juce::MemoryBlock& out)
     if (fd < 0)
         return false;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (uint64_t) info.st_size <= maxBytes;
     if (ok)
     {
@@ -242,7 +244,8 @@ PresetsFolderSettingFiles PresetsFolderSettingFiles::standard()
 {
     auto settingIn = [] (File::SpecialLocationType type) {
         const auto base = File::getSpecialLocation (type);
-        return base == File() ? File() : base.getChildFile ("Nemorra Audio").getChildFile ("Pindrel").getChildFile ("presets-folder.txt");
+        return base == File() ? File()
+                              : base.getChildFile ("Nemorra Audio").getChildFile ("Pindrel").getChildFile ("presets-folder.txt");
     };
     return { settingIn (File::userApplicationDataDirectory), settingIn (File::commonApplicationDataDirectory) };
 }
@@ -398,7 +401,8 @@ String presetNameFromText (const String& text)
 {
     // Bounded in characters and in UTF-8 bytes: the file system counts bytes, and the framework's
     // temporary name beside the preset must fit as well.
-    const auto name = pn::boundedText (File::createLegalFileName (text.trim()), pn::maxPresetNameCharacters, pn::maxPresetNameBytes).trim();
+    const auto name =
+        pn::boundedText (File::createLegalFileName (text.trim()), pn::maxPresetNameCharacters, pn::maxPresetNameBytes).trim();
     // "." and ".." name the folder itself and its parent.
     return name.containsOnly (".") ? String() : name;
 }

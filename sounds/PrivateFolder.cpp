@@ -23,7 +23,9 @@ bool isSafeParent (const juce::File& parent)
     const auto path = parent.getFullPathName();
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
         return false;
     return info.st_uid == ::geteuid() || (info.st_mode & S_ISVTX) != 0;
@@ -34,7 +36,7 @@ FolderHandle privateFolderIn (const juce::File& parent)
     if (! isSafeParent (parent))
         return {};
 
-    const auto folder = parent.getChildFile ("Pindrel-" + juce::String ((juce::uint64) ::geteuid()));
+    const auto folder = parent.getChildFile ("Pindrel-" + juce::String ((juce::uint64)::geteuid()));
     const auto folderPath = folder.getFullPathName();
     const char* path = folderPath.toRawUTF8();
     if (::mkdir (path, 0700) != 0 && errno != EEXIST)
@@ -47,7 +49,9 @@ FolderHandle privateFolderIn (const juce::File& parent)
     if (fd < 0)
         return {};
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     bool usable = ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::geteuid()
                   && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     if (usable && (info.st_mode & 077) != 0)

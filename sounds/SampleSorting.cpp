@@ -44,7 +44,9 @@ bool matches (const KeywordTest& test, const juce::StringArray& words, const juc
 
 bool sameFolder (const juce::File& a, const juce::File& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa
+    {
+    }, sb {};
     if (stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && stat (b.getFullPathName().toRawUTF8(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return a.getFullPathName() == b.getFullPathName();
@@ -78,7 +80,9 @@ std::set<FolderId> homeAndAbove()
 
 bool folderId (const juce::File& folder, FolderId& id)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
         return false;
     id = { info.st_dev, info.st_ino };

@@ -10,11 +10,11 @@ namespace pn::test
 class AllocationCounter
 {
 public:
-    AllocationCounter() noexcept;  // arms the counter for this thread, starting at 0
-    ~AllocationCounter();          // disarms it
+    AllocationCounter() noexcept; // arms the counter for this thread, starting at 0
+    ~AllocationCounter();         // disarms it
 
-    std::size_t count() const noexcept;  // allocations since arming or reset
-    std::size_t frees() const noexcept;  // releases of non-null pointers since then
+    std::size_t count() const noexcept; // allocations since arming or reset
+    std::size_t frees() const noexcept; // releases of non-null pointers since then
     void reset() noexcept;
 
     AllocationCounter (const AllocationCounter&) = delete;

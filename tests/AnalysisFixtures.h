@@ -14,13 +14,13 @@ struct LoopSpec
     double rate = 48000.0;
     double bpm = 130.0;
     int bars = 2;
-    double swing = 0.5;         // where the second 16th of each 8th lies, as a fraction of the 8th
-    bool offBeats = true;       // hats on the off-16ths too (else 8ths only)
+    double swing = 0.5;   // where the second 16th of each 8th lies, as a fraction of the 8th
+    bool offBeats = true; // hats on the off-16ths too (else 8ths only)
     double hatGain = 1.0;
-    bool kicks = false;         // a short kick on every beat
-    double subHz = 0.0;         // a sub kick on every beat with this tail frequency (0: none)
-    double subDecay = 0.6;      // seconds to fall by 1/e
-    double lateSeconds = 0.0;   // every hit moved this much later
+    bool kicks = false;       // a short kick on every beat
+    double subHz = 0.0;       // a sub kick on every beat with this tail frequency (0: none)
+    double subDecay = 0.6;    // seconds to fall by 1/e
+    double lateSeconds = 0.0; // every hit moved this much later
     bool hats = true;
 };
 
@@ -96,9 +96,15 @@ inline std::vector<float> makeTone (Wave wave, double hz, double rate, double se
         double y = 0.0;
         switch (wave)
         {
-            case Wave::sine: y = std::sin (2.0 * juce::MathConstants<double>::pi * cycles); break;
-            case Wave::saw: y = 2.0 * frac - 1.0; break;
-            case Wave::square: y = frac < 0.5 ? 1.0 : -1.0; break;
+            case Wave::sine:
+                y = std::sin (2.0 * juce::MathConstants<double>::pi * cycles);
+                break;
+            case Wave::saw:
+                y = 2.0 * frac - 1.0;
+                break;
+            case Wave::square:
+                y = frac < 0.5 ? 1.0 : -1.0;
+                break;
         }
         x[i] = (float) (gain * y);
     }
@@ -113,7 +119,8 @@ inline bool writeWav (const juce::File& file, const std::vector<std::vector<floa
     if (stream == nullptr || channels.empty())
         return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels.size(), 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) channels.size(), 24, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now

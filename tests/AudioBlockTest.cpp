@@ -124,7 +124,10 @@ TEST (AudioBlock, SlotNotesQueueAndSwitchAtTheBar)
     host.run (512);
 
     // Notes 36-43 queue slots A-H; 35 and 44 do nothing.
-    struct Case { int note, expected; };
+    struct Case
+    {
+        int note, expected;
+    };
     for (const auto c : { Case { 35, -1 }, Case { 44, -1 }, Case { 36, 0 }, Case { 43, 7 }, Case { 38, 2 } })
     {
         p.pendingSlot.store (-1);
@@ -159,7 +162,12 @@ TEST (AudioBlock, SlotNotesQueueAndSwitchAtTheBar)
 
 TEST (AudioBlock, SwitchPointWithinTheBlock)
 {
-    struct Case { double from, to; bool firstBlock; int expectedSlot; };
+    struct Case
+    {
+        double from, to;
+        bool firstBlock;
+        int expectedSlot;
+    };
     // ppq 7.5 with a 0.6-beat block switches at 8; 8.2-8.5 waits; a first playing block switches at once.
     const Case cases[] = { { 7.5, 8.1, false, 1 }, { 8.2, 8.5, false, 0 }, { 8.2, 8.5, true, 1 } };
     for (const auto& c : cases)
@@ -196,8 +204,10 @@ TEST (AudioBlock, MidiTriggerGate)
     p.midiTrigger.store (true);
     // Hits 98, 97 and 200 samples into the block.
     const double spb = 24000.0;
-    publishEvents (p, 0, { drumEvent (97.0 / spb + 1e-9, 0, 1.0f), drumEvent (98.0 / spb + 1e-9, 1, 1.0f),
-                           drumEvent (200.0 / spb + 1e-9, 2, 1.0f) }, 4.0);
+    publishEvents (p, 0,
+                   { drumEvent (97.0 / spb + 1e-9, 0, 1.0f), drumEvent (98.0 / spb + 1e-9, 1, 1.0f),
+                     drumEvent (200.0 / spb + 1e-9, 2, 1.0f) },
+                   4.0);
     host.head.playing = true;
     host.incoming.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100);
     auto notes = host.run (512);
@@ -271,9 +281,16 @@ TEST (AudioBlock, PreviewClock)
 
 TEST (AudioBlock, SoftClipAndVolume)
 {
-    struct Case { float in, out; };
-    const Case cases[] = { { 0.9f, 0.8f + 0.2f * std::tanh (0.5f) }, { -0.9f, -(0.8f + 0.2f * std::tanh (0.5f)) },
-                           { 0.8f, 0.8f }, { -0.8f, -0.8f }, { 0.3f, 0.3f }, { 5.0f, 0.8f + 0.2f * std::tanh (21.0f) } };
+    struct Case
+    {
+        float in, out;
+    };
+    const Case cases[] = { { 0.9f, 0.8f + 0.2f * std::tanh (0.5f) },
+                           { -0.9f, -(0.8f + 0.2f * std::tanh (0.5f)) },
+                           { 0.8f, 0.8f },
+                           { -0.8f, -0.8f },
+                           { 0.3f, 0.3f },
+                           { 5.0f, 0.8f + 0.2f * std::tanh (21.0f) } };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (pn::softClip (c.in), c.out) << c.in;
     EXPECT_NEAR (pn::softClip (0.9f), 0.8924f, 1e-4);
@@ -335,9 +352,9 @@ TEST (AudioBlock, BlockSizeDoesNotMoveNotes)
         host.head.bpm = 125.0;
         host.head.playing = true;
         results.push_back (host.run (48000 * 8));
-        results.back().erase (std::remove_if (results.back().begin(), results.back().end(),
-                                              [] (const Note& n) { return n.sample >= 48000 * 7; }),
-                              results.back().end());
+        results.back().erase (
+            std::remove_if (results.back().begin(), results.back().end(), [] (const Note& n) { return n.sample >= 48000 * 7; }),
+            results.back().end());
     }
     ASSERT_GT (results[0].size(), 50u);
     int sharedOffs = 0;
@@ -377,9 +394,12 @@ TEST (AudioBlock, BrokenTransportSchedulesNothing)
     publishEvents (p, 0, events, 4.0);
 
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { double bpm, ppq; };
-    for (const auto& c : { Case { 1.0e8, 0.0 }, Case { inf, 0.0 }, Case { nan, 0.0 }, Case { -inf, 0.0 },
-                           Case { 120.0, 1.0e300 }, Case { 120.0, nan }, Case { 120.0, -inf } })
+    struct Case
+    {
+        double bpm, ppq;
+    };
+    for (const auto& c : { Case { 1.0e8, 0.0 }, Case { inf, 0.0 }, Case { nan, 0.0 }, Case { -inf, 0.0 }, Case { 120.0, 1.0e300 },
+                           Case { 120.0, nan }, Case { 120.0, -inf } })
     {
         host.head.playing = true;
         host.head.bpm = c.bpm;

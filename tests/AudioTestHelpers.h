@@ -51,8 +51,11 @@ inline std::ostream& operator<< (std::ostream& os, const Note& n)
 // Drives a processor block by block like a host would.
 struct FakeHost
 {
-    FakeHost (PindrelProcessor& p, double rate, int block) : processor (p), sampleRate (rate), blockSize (block),
-                                                             buffer (p.getTotalNumOutputChannels(), block)
+    FakeHost (PindrelProcessor& p, double rate, int block)
+        : processor (p),
+          sampleRate (rate),
+          blockSize (block),
+          buffer (p.getTotalNumOutputChannels(), block)
     {
         head.answers = &answers;
         processor.setPlayHead (&head);
@@ -107,7 +110,10 @@ struct FakeHost
     }
 
     // Absolute sample of a beat when the transport started at ppq 0 with sample 0.
-    int64_t sampleOfBeat (double beat) const { return (int64_t) std::llround (beat * 60.0 * sampleRate / head.bpm) - startOffset; }
+    int64_t sampleOfBeat (double beat) const
+    {
+        return (int64_t) std::llround (beat * 60.0 * sampleRate / head.bpm) - startOffset;
+    }
     int64_t blockStartSample() const { return lastBlockStart; }
 
     PindrelProcessor& processor;
@@ -164,7 +170,8 @@ inline Rendering renderFromStart (PindrelProcessor& p, double rate, double bpm, 
         out.left.insert (out.left.end(), block.getReadPointer (0), block.getReadPointer (0) + count);
         out.right.insert (out.right.end(), block.getReadPointer (1), block.getReadPointer (1) + count);
         for (const auto m : midi)
-            out.midi.push_back ({ done + m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : 0, m.numBytes > 2 ? m.data[2] : 0 });
+            out.midi.push_back (
+                { done + m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : 0, m.numBytes > 2 ? m.data[2] : 0 });
         head.ppq += count * head.bpm / (60.0 * rate);
     }
     p.setPlayHead (nullptr);
@@ -184,9 +191,8 @@ inline PlaybackEvent drumEvent (double time, int row, float velocity)
 // Hands a slot's events to the audio thread exactly as the message thread publishes them.
 inline void publishEvents (PindrelProcessor& p, int slot, std::vector<PlaybackEvent> events, double lengthBeats)
 {
-    std::sort (events.begin(), events.end(), [] (const auto& a, const auto& b) {
-        return a.time < b.time || (a.time == b.time && a.row < b.row);
-    });
+    std::sort (events.begin(), events.end(),
+               [] (const auto& a, const auto& b) { return a.time < b.time || (a.time == b.time && a.row < b.row); });
     const juce::SpinLock::ScopedLockType lock (p.publishLock);
     p.pendingEvents[(size_t) slot].assign (events.begin(), events.end());
     p.pendingSlotBeats[(size_t) slot] = lengthBeats;

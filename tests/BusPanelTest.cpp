@@ -164,8 +164,7 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
     const int desktopComponents = juce::Desktop::getInstance().getNumComponents();
 
     // Opens a panel in a call-out on the window, closes it and reports whether it is all gone.
-    auto openAndClose = [&] (bool checkLook = false) -> bool
-    {
+    auto openAndClose = [&] (bool checkLook = false) -> bool {
         auto owned = std::make_unique<BusPanel> (processor.parameters);
         juce::Component::SafePointer<BusPanel> panel (owned.get());
         juce::Component::SafePointer<juce::CallOutBox> box (

@@ -13,7 +13,9 @@ struct DropFolder
     {
         dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("dropped-text", "", false);
         dir.createDirectory();
-        for (auto* name : { "kick.wav", "my snare.wav", "a+b.wav", "\xc3\x9c" "ber hat.wav" })
+        for (auto* name : { "kick.wav", "my snare.wav", "a+b.wav",
+                            "\xc3\x9c"
+                            "ber hat.wav" })
             dir.getChildFile (juce::String::fromUTF8 (name)).replaceWithText ("x");
         dir.getChildFile ("loops").createDirectory();
     }
@@ -30,7 +32,8 @@ struct DropFolder
 TEST (DroppedText, LinesThatNameFiles)
 {
     DropFolder f;
-    const auto uber = "\xc3\x9c" "ber hat.wav";
+    const auto uber = "\xc3\x9c"
+                      "ber hat.wav";
 
     struct Case
     {
@@ -42,7 +45,8 @@ TEST (DroppedText, LinesThatNameFiles)
         { "plain path", f.path ("kick.wav"), { f.path ("kick.wav") } },
         { "folder", f.path ("loops"), { f.path ("loops") } },
         { "double-quoted", "\"" + f.path ("my snare.wav") + "\"", { f.path ("my snare.wav") } },
-        { "single-quoted with a trailing blank, as a terminal drops it", "'" + f.path ("my snare.wav") + "' ",
+        { "single-quoted with a trailing blank, as a terminal drops it",
+          "'" + f.path ("my snare.wav") + "' ",
           { f.path ("my snare.wav") } },
         { "uri-list with CR LF, a comment, %20 and UTF-8",
           "# dragged from the file manager\r\n" + f.uri ("my snare.wav") + "\r\n" + f.uri (uber) + "\r\n",
@@ -91,8 +95,7 @@ TEST (DroppedText, OnlyTheFirstLinesAreRead)
     const auto kick = f.path ("kick.wav");
     const auto missing = f.path ("missing.wav");
 
-    auto lines = [] (const juce::String& line, int count)
-    {
+    auto lines = [] (const juce::String& line, int count) {
         juce::StringArray text;
         for (int i = 0; i < count; ++i)
             text.add (line);

@@ -52,11 +52,14 @@ TEST (DrumBus, AllAmountsZeroLeaveTheBufferBitExact)
 
 TEST (DrumBus, DriveCurve)
 {
-    struct Case { float drive, x, expected; };
+    struct Case
+    {
+        float drive, x, expected;
+    };
     const float full = (float) (std::tanh (6.0) / std::sqrt (6.0));
     const Case cases[] = {
         { 1.0f, 0.001f, (float) (std::tanh (0.006) / std::sqrt (6.0)) }, // about 2.45 x
-        { 1.0f, 1.0f, full },                                             // about 0.408
+        { 1.0f, 1.0f, full },                                            // about 0.408
         { 1.0f, -1.0f, -full },
         { 0.5f, 1.0f, (float) (1.0 + 0.5 * (std::tanh (3.5) / std::sqrt (3.5) - 1.0)) },
     };

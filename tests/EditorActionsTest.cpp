@@ -123,7 +123,9 @@ TEST (EditorActions, GenerateFillAndVaryActOrSayWhyNot)
         p.rowLocked[(size_t) r] = true;
     const auto lockedSeeds = p.rowSeeds;
     const auto lockedPattern = p.pattern;
-    const std::pair<RightClickButton*, const char*> buttons[] = { { &generate, "Generate" }, { &fill, "Fill" }, { &vary, "Vary" } };
+    const std::pair<RightClickButton*, const char*> buttons[] = { { &generate, "Generate" },
+                                                                  { &fill, "Fill" },
+                                                                  { &vary, "Vary" } };
     for (auto [button, word] : buttons)
     {
         click (*button);
@@ -537,8 +539,7 @@ TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
     // With split outputs on inside a host the call-out still opens, with a word about the bus.
     rig.processor->splitOutputs.store (true);
     click (bus);
-    EXPECT_EQ (rig.status(),
-               "Bus is off while Split Outputs is on. Turn Split Outputs off to glue and drag out the loop.");
+    EXPECT_EQ (rig.status(), "Bus is off while Split Outputs is on. Turn Split Outputs off to glue and drag out the loop.");
     EXPECT_NE (rig.find ("busCallOut"), nullptr);
 }
 

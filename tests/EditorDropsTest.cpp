@@ -119,12 +119,15 @@ TEST (EditorDrops, DropsAwayFromARowSortAKit)
         const char* status;
     };
     const Case cases[] = {
-        { "pad.wav below the grid", { "pad.wav" }, false,
-          "Couldn't tell which row \"pad\" is for. Drop it onto a row instead." },
+        { "pad.wav below the grid", { "pad.wav" }, false, "Couldn't tell which row \"pad\" is for. Drop it onto a row instead." },
         { "one kick outside", { "Kick 1.wav" }, false, "Loaded 1 sound: Kick: Kick 1" },
-        { "five files, three placed", { "kick.wav", "snare.wav", "hat.wav", "pad.wav", "string.wav" }, true,
+        { "five files, three placed",
+          { "kick.wav", "snare.wav", "hat.wav", "pad.wav", "string.wav" },
+          true,
           "Loaded 3 sounds: Closed Hat: hat, Kick: kick, Snare: snare  (2 not recognised)" },
-        { "two unknown files", { "pad.wav", "string.wav" }, false,
+        { "two unknown files",
+          { "pad.wav", "string.wav" },
+          false,
           "No drum sounds were recognised by name. Drop the files onto rows instead." },
         { "a folder on a row", { "dir:kit" }, true, "Loaded 2 sounds: Clap: Clap 909, Open Hat: OH long" },
     };
@@ -166,8 +169,10 @@ TEST (EditorDrops, PathsDroppedAsText)
     EXPECT_EQ (rig.status(), "Clap = Snare Top");
 
     // A uri-list whose names hold "%20" and UTF-8, with a comment line, away from the grid.
-    const auto uriList = "# dragged from a file manager\r\n" + testing_helpers::fileUri (kick.getFullPathName()) + "\r\n" + testing_helpers::fileUri (snare.getFullPathName()) + "\r\n";
-    ASSERT_TRUE (testing_helpers::fileUri (kick.getFullPathName()).contains ("%20") && testing_helpers::fileUri (kick.getFullPathName()).contains ("%C3%A9"));
+    const auto uriList = "# dragged from a file manager\r\n" + testing_helpers::fileUri (kick.getFullPathName()) + "\r\n"
+                         + testing_helpers::fileUri (snare.getFullPathName()) + "\r\n";
+    ASSERT_TRUE (testing_helpers::fileUri (kick.getFullPathName()).contains ("%20")
+                 && testing_helpers::fileUri (kick.getFullPathName()).contains ("%C3%A9"));
     EXPECT_TRUE (rig.editor->isInterestedInTextDrag (uriList));
     rig.editor->textDropped (uriList, outside.x, outside.y);
     EXPECT_EQ (rig.status(), juce::String::fromUTF8 ("Loaded 2 sounds: Kick: Caf\xc3\xa9 Kick, Snare: Snare Top"));

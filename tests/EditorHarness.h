@@ -76,7 +76,8 @@ struct RepaintSpy : juce::CachedComponentImage
 // A processor of the given form and its editor, made the way a host makes them.
 struct EditorRig
 {
-    explicit EditorRig (Wrapper form) : processor (makeProcessor (form))
+    explicit EditorRig (Wrapper form)
+        : processor (makeProcessor (form))
     {
         editor.reset (dynamic_cast<PindrelEditor*> (processor->createEditorIfNeeded()));
         if (editor == nullptr)
@@ -121,7 +122,9 @@ class AudioThread : public juce::Thread
 {
 public:
     explicit AudioThread (PindrelProcessor& p, int blockSize = 512)
-        : juce::Thread ("test audio"), processor (p), buffer (p.getTotalNumOutputChannels(), blockSize)
+        : juce::Thread ("test audio"),
+          processor (p),
+          buffer (p.getTotalNumOutputChannels(), blockSize)
     {
         processor.prepareToPlay (48000.0, blockSize);
     }

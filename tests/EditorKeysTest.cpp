@@ -21,8 +21,8 @@ struct ClickCounter
 {
     explicit ClickCounter (EditorRig& rig)
     {
-        for (auto* id : { "undoButton", "redoButton", "doubleButton", "playButton", "grooveBackButton",
-                          "grooveForwardButton", "fillButton", "generateButton", "varyButton" })
+        for (auto* id : { "undoButton", "redoButton", "doubleButton", "playButton", "grooveBackButton", "grooveForwardButton",
+                          "fillButton", "generateButton", "varyButton" })
         {
             auto& button = rig.get<juce::Button> (id);
             auto original = button.onClick;
@@ -339,7 +339,7 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
     struct Case
     {
         const char* name;
-        juce::Component* focused;   // holds the keys before the click
+        juce::Component* focused; // holds the keys before the click
         juce::Component* clicked;
         bool editorTakesTheKeys;
     };

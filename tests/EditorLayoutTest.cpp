@@ -7,59 +7,97 @@
 
 namespace
 {
-    using Rect = juce::Rectangle<int>;
+using Rect = juce::Rectangle<int>;
 
-    EditorLayoutInputs inputs (int w, int h)
-    {
-        EditorLayoutInputs in;
-        in.width = w;
-        in.height = h;
-        return in;
-    }
-
-    std::vector<int> rowsUpTo (int count)
-    {
-        std::vector<int> rows ((size_t) count);
-        std::iota (rows.begin(), rows.end(), 0);
-        return rows;
-    }
-
-    // Every rectangle of the layout, by name, for the checks that hold for all.
-    std::vector<std::pair<std::string, Rect>> allRects (const EditorLayout& l)
-    {
-        std::vector<std::pair<std::string, Rect>> r {
-            { "patternDisplay", l.patternDisplay }, { "grooveBack", l.grooveBackButton }, { "generate", l.generateButton },
-            { "grooveForward", l.grooveForwardButton }, { "play", l.playButton }, { "headerStrip", l.headerStrip },
-            { "kit", l.kitButton }, { "heart", l.heartButton }, { "macroArea", l.macroArea }, { "perfBar", l.perfBar },
-            { "update", l.updateButton }, { "version", l.versionLabel }, { "tooltips", l.tooltipsToggle },
-            { "tempo", l.tempoSlider }, { "help", l.helpButton }, { "status", l.statusLabel }, { "bus", l.busButton },
-            { "exportAll", l.exportAllButton }, { "split", l.splitOutputsToggle }, { "midiTrigger", l.midiTriggerToggle },
-            { "bakeSwing", l.bakeSwingToggle }, { "soundArea", l.soundArea }, { "rowHeaderArea", l.rowHeaderArea },
-            { "gridArea", l.gridArea }, { "footerArea", l.footerArea }, { "presetArea", l.presetArea },
-            { "reroll", l.rerollButton }, { "lock", l.lockButton }, { "rowName", l.rowNameLabel },
-            { "sample", l.sampleButton }, { "soundView", l.soundView }, { "env", l.envButton },
-            { "filter", l.filterButton }, { "reverse", l.reverseButton }, { "reset", l.resetButton },
-            { "tabConnector", l.tabConnectorArea }, { "levelLabel", l.levelKnob.label },
-            { "levelSlider", l.levelKnob.slider }, { "ghostsLabel", l.ghostsKnob.label },
-            { "ghostsSlider", l.ghostsKnob.slider }, { "stepGrid", l.stepGrid }, { "velocityLane", l.velocityLane },
-            { "addTrack", l.addDrumTrackButton }, { "undo", l.undoButton }, { "redo", l.redoButton },
-            { "clear", l.clearButton }, { "double", l.doubleButton }, { "presetBack", l.presetBackButton },
-            { "presets", l.presetsButton }, { "presetForward", l.presetForwardButton }, { "tips", l.tipsOverlay } };
-
-        for (size_t i = 0; i < 3; ++i) r.push_back ({ "length" + std::to_string (i), l.lengthButtons[i] });
-        for (size_t i = 0; i < 7; ++i) r.push_back ({ "macro" + std::to_string (i), l.macroFaders[i] });
-        for (size_t i = 0; i < 4; ++i) r.push_back ({ "tile" + std::to_string (i), l.exportTiles[i] });
-        for (size_t i = 0; i < 4; ++i) r.push_back ({ "caption" + std::to_string (i), l.knobCaptionAreas[i] });
-        for (size_t i = 0; i < 2; ++i) r.push_back ({ "barsPage" + std::to_string (i), l.barsPageButtons[i] });
-        for (size_t i = 0; i < 12; ++i)
-        {
-            r.push_back ({ "knobLabel" + std::to_string (i), l.soundKnobs[i].label });
-            r.push_back ({ "knobSlider" + std::to_string (i), l.soundKnobs[i].slider });
-            r.push_back ({ "lane" + std::to_string (i), l.laneRows[i] });
-        }
-        return r;
-    }
+EditorLayoutInputs inputs (int w, int h)
+{
+    EditorLayoutInputs in;
+    in.width = w;
+    in.height = h;
+    return in;
 }
+
+std::vector<int> rowsUpTo (int count)
+{
+    std::vector<int> rows ((size_t) count);
+    std::iota (rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+// Every rectangle of the layout, by name, for the checks that hold for all.
+std::vector<std::pair<std::string, Rect>> allRects (const EditorLayout& l)
+{
+    std::vector<std::pair<std::string, Rect>> r { { "patternDisplay", l.patternDisplay },
+                                                  { "grooveBack", l.grooveBackButton },
+                                                  { "generate", l.generateButton },
+                                                  { "grooveForward", l.grooveForwardButton },
+                                                  { "play", l.playButton },
+                                                  { "headerStrip", l.headerStrip },
+                                                  { "kit", l.kitButton },
+                                                  { "heart", l.heartButton },
+                                                  { "macroArea", l.macroArea },
+                                                  { "perfBar", l.perfBar },
+                                                  { "update", l.updateButton },
+                                                  { "version", l.versionLabel },
+                                                  { "tooltips", l.tooltipsToggle },
+                                                  { "tempo", l.tempoSlider },
+                                                  { "help", l.helpButton },
+                                                  { "status", l.statusLabel },
+                                                  { "bus", l.busButton },
+                                                  { "exportAll", l.exportAllButton },
+                                                  { "split", l.splitOutputsToggle },
+                                                  { "midiTrigger", l.midiTriggerToggle },
+                                                  { "bakeSwing", l.bakeSwingToggle },
+                                                  { "soundArea", l.soundArea },
+                                                  { "rowHeaderArea", l.rowHeaderArea },
+                                                  { "gridArea", l.gridArea },
+                                                  { "footerArea", l.footerArea },
+                                                  { "presetArea", l.presetArea },
+                                                  { "reroll", l.rerollButton },
+                                                  { "lock", l.lockButton },
+                                                  { "rowName", l.rowNameLabel },
+                                                  { "sample", l.sampleButton },
+                                                  { "soundView", l.soundView },
+                                                  { "env", l.envButton },
+                                                  { "filter", l.filterButton },
+                                                  { "reverse", l.reverseButton },
+                                                  { "reset", l.resetButton },
+                                                  { "tabConnector", l.tabConnectorArea },
+                                                  { "levelLabel", l.levelKnob.label },
+                                                  { "levelSlider", l.levelKnob.slider },
+                                                  { "ghostsLabel", l.ghostsKnob.label },
+                                                  { "ghostsSlider", l.ghostsKnob.slider },
+                                                  { "stepGrid", l.stepGrid },
+                                                  { "velocityLane", l.velocityLane },
+                                                  { "addTrack", l.addDrumTrackButton },
+                                                  { "undo", l.undoButton },
+                                                  { "redo", l.redoButton },
+                                                  { "clear", l.clearButton },
+                                                  { "double", l.doubleButton },
+                                                  { "presetBack", l.presetBackButton },
+                                                  { "presets", l.presetsButton },
+                                                  { "presetForward", l.presetForwardButton },
+                                                  { "tips", l.tipsOverlay } };
+
+    for (size_t i = 0; i < 3; ++i)
+        r.push_back ({ "length" + std::to_string (i), l.lengthButtons[i] });
+    for (size_t i = 0; i < 7; ++i)
+        r.push_back ({ "macro" + std::to_string (i), l.macroFaders[i] });
+    for (size_t i = 0; i < 4; ++i)
+        r.push_back ({ "tile" + std::to_string (i), l.exportTiles[i] });
+    for (size_t i = 0; i < 4; ++i)
+        r.push_back ({ "caption" + std::to_string (i), l.knobCaptionAreas[i] });
+    for (size_t i = 0; i < 2; ++i)
+        r.push_back ({ "barsPage" + std::to_string (i), l.barsPageButtons[i] });
+    for (size_t i = 0; i < 12; ++i)
+    {
+        r.push_back ({ "knobLabel" + std::to_string (i), l.soundKnobs[i].label });
+        r.push_back ({ "knobSlider" + std::to_string (i), l.soundKnobs[i].slider });
+        r.push_back ({ "lane" + std::to_string (i), l.laneRows[i] });
+    }
+    return r;
+}
+} // namespace
 
 TEST (EditorLayout, DefaultSizeMatchesTheWorkedFigures)
 {
@@ -67,40 +105,44 @@ TEST (EditorLayout, DefaultSizeMatchesTheWorkedFigures)
     in.tempoSliderVisible = true;
     const auto l = computeEditorLayout (in);
 
-    struct Case { const char* name; Rect actual, expected; };
+    struct Case
+    {
+        const char* name;
+        Rect actual, expected;
+    };
     const Case cases[] = {
-        { "gridArea",      l.gridArea,          { 278, 276, 688, 398 } },
-        { "stepGrid",      l.stepGrid,          { 291, 288, 662, 36 * 8 + 86 } },
-        { "soundArea",     l.soundArea,         { 974, 276, 246, 438 } },
-        { "rowHeaderArea", l.rowHeaderArea,     { 56, 276, 216, 438 } },
-        { "footerArea",    l.footerArea,        { 278, 682, 688, 32 } },
-        { "macroArea",     l.macroArea,         { 94, 74, 1034 + 112 - 94, 130 } },
-        { "perfBar",       l.perfBar,           { 60, 212, 1160, 60 } },
-        { "headerStrip",   l.headerStrip,       { 634, 52, 298, 12 } },
-        { "generate",      l.generateButton,    { 670, 18, 118, 30 } },
+        { "gridArea", l.gridArea, { 278, 276, 688, 398 } },
+        { "stepGrid", l.stepGrid, { 291, 288, 662, 36 * 8 + 86 } },
+        { "soundArea", l.soundArea, { 974, 276, 246, 438 } },
+        { "rowHeaderArea", l.rowHeaderArea, { 56, 276, 216, 438 } },
+        { "footerArea", l.footerArea, { 278, 682, 688, 32 } },
+        { "macroArea", l.macroArea, { 94, 74, 1034 + 112 - 94, 130 } },
+        { "perfBar", l.perfBar, { 60, 212, 1160, 60 } },
+        { "headerStrip", l.headerStrip, { 634, 52, 298, 12 } },
+        { "generate", l.generateButton, { 670, 18, 118, 30 } },
         { "grooveForward", l.grooveForwardButton, { 792, 18, 32, 30 } },
-        { "update",        l.updateButton,      { 1094, 776, 120, 20 } },
-        { "version",       l.versionLabel,      { 1034, 772, 52, 28 } },
-        { "tooltips",      l.tooltipsToggle,    { 936, 776, 84, 20 } },
-        { "tempo",         l.tempoSlider,       { 812, 777, 110, 18 } },
-        { "help",          l.helpButton,        { 66, 776, 44, 20 } },
-        { "status",        l.statusLabel,       { 118, 772, 800 - 118, 28 } },
-        { "exportAll",     l.exportAllButton,   { 1114, 731, 100, 32 } },
-        { "rowName",       l.rowNameLabel,      { 1004, 286, 148, 24 } },
-        { "soundView",     l.soundView,         { 986, 346, 222, 52 } },
-        { "env",           l.envButton,         { 986, 404, 50, 24 } },
-        { "tabConnector",  l.tabConnectorArea,  { 983, 396, 112, 35 } },
-        { "caption0",      l.knobCaptionAreas[0], { 986, 436, 222, 13 } },
-        { "caption3",      l.knobCaptionAreas[3], { 986, 436 + 3 * 67, 222, 13 } },
-        { "start",         l.soundKnobs[1].slider, { 986, 460, 55, 43 } },
-        { "tune",          l.soundKnobs[0].label,  { 1096, 516, 55, 11 } },
-        { "ghosts",        l.ghostsKnob.slider, { 1096, 661, 55, 43 } },
-        { "addTrack",      l.addDrumTrackButton, { 284, 686, 108, 24 } },
-        { "double",        l.doubleButton,      { 624, 686, 84, 24 } },
-        { "presetArea",    l.presetArea,        { 718, 685, 242, 26 } },
-        { "presets",       l.presetsButton,     { 740, 688, 198, 20 } },
+        { "update", l.updateButton, { 1094, 776, 120, 20 } },
+        { "version", l.versionLabel, { 1034, 772, 52, 28 } },
+        { "tooltips", l.tooltipsToggle, { 936, 776, 84, 20 } },
+        { "tempo", l.tempoSlider, { 812, 777, 110, 18 } },
+        { "help", l.helpButton, { 66, 776, 44, 20 } },
+        { "status", l.statusLabel, { 118, 772, 800 - 118, 28 } },
+        { "exportAll", l.exportAllButton, { 1114, 731, 100, 32 } },
+        { "rowName", l.rowNameLabel, { 1004, 286, 148, 24 } },
+        { "soundView", l.soundView, { 986, 346, 222, 52 } },
+        { "env", l.envButton, { 986, 404, 50, 24 } },
+        { "tabConnector", l.tabConnectorArea, { 983, 396, 112, 35 } },
+        { "caption0", l.knobCaptionAreas[0], { 986, 436, 222, 13 } },
+        { "caption3", l.knobCaptionAreas[3], { 986, 436 + 3 * 67, 222, 13 } },
+        { "start", l.soundKnobs[1].slider, { 986, 460, 55, 43 } },
+        { "tune", l.soundKnobs[0].label, { 1096, 516, 55, 11 } },
+        { "ghosts", l.ghostsKnob.slider, { 1096, 661, 55, 43 } },
+        { "addTrack", l.addDrumTrackButton, { 284, 686, 108, 24 } },
+        { "double", l.doubleButton, { 624, 686, 84, 24 } },
+        { "presetArea", l.presetArea, { 718, 685, 242, 26 } },
+        { "presets", l.presetsButton, { 740, 688, 198, 20 } },
         { "presetForward", l.presetForwardButton, { 940, 686, 20, 24 } },
-        { "velocityLane",  l.velocityLane,      { 62, 276 + 30 + 36, 953 - 62, 64 } },
+        { "velocityLane", l.velocityLane, { 62, 276 + 30 + 36, 953 - 62, 64 } },
     };
 
     for (const auto& c : cases)
@@ -160,12 +202,18 @@ TEST (EditorLayout, VisibilityChoices)
 
 TEST (EditorLayout, LaneRowsFollowTheShownRows)
 {
-    struct Case { std::vector<int> rows; int selected; int rowHeight; int expanded; };
+    struct Case
+    {
+        std::vector<int> rows;
+        int selected;
+        int rowHeight;
+        int expanded;
+    };
     const Case cases[] = {
         { rowsUpTo (8), 0, 36, 0 },
         { rowsUpTo (12), 5, 24, 5 },
-        { { 0, 1, 2, 3, 4, 5, 6, 7, 10 }, 10, 32, 8 },   // row 10 in use, rows 8 and 9 not
-        { { 0, 1, 2, 3, 4, 5, 6, 7, 9 }, 8, 32, 0 },     // a selected row that is not shown opens the gap under the first
+        { { 0, 1, 2, 3, 4, 5, 6, 7, 10 }, 10, 32, 8 }, // row 10 in use, rows 8 and 9 not
+        { { 0, 1, 2, 3, 4, 5, 6, 7, 9 }, 8, 32, 0 },   // a selected row that is not shown opens the gap under the first
     };
 
     for (const auto& c : cases)
@@ -202,7 +250,12 @@ TEST (EditorLayout, LaneRowsFollowTheShownRows)
 TEST (EditorLayout, SoundStripScalesWithHeight)
 {
     // The knob cell grows with the height, up to 80, and the sound view up to 150.
-    struct Case { int h; int view; int cell; };
+    struct Case
+    {
+        int h;
+        int view;
+        int cell;
+    };
     const Case cases[] = { { 780, 40, 54 }, { 800, 52, 54 }, { 1000, 150, 79 }, { 1500, 150, 80 } };
 
     for (const auto& c : cases)

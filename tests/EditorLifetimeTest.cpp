@@ -16,15 +16,16 @@ int windowsOnTheDesktop()
 // standalone program's, when there is a window manager to frame it; else shown off the desktop.
 struct OpenWindow
 {
-    OpenWindow (PindrelProcessor& p, bool framed) : processor (p)
+    OpenWindow (PindrelProcessor& p, bool framed)
+        : processor (p)
     {
         editor.reset (dynamic_cast<PindrelEditor*> (processor.createEditorIfNeeded()));
         if (editor == nullptr)
             return;
         if (framed)
         {
-            window = std::make_unique<juce::DocumentWindow> ("Pindrel", juce::Colours::black, juce::DocumentWindow::allButtons,
-                                                             false);
+            window =
+                std::make_unique<juce::DocumentWindow> ("Pindrel", juce::Colours::black, juce::DocumentWindow::allButtons, false);
             window->setContentNonOwned (editor.get(), true);
             window->addToDesktop();
             window->setVisible (true);

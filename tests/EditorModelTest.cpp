@@ -17,10 +17,8 @@ TEST (EditorModel, WindowWritesReachTheUndoHistory)
     ASSERT_TRUE (p.undoStack.empty());
 
     const std::pair<const char*, std::function<void()>> writes[] = {
-        { "level", [&] { model.setRowGain (3, 0.5f); } },
-        { "lock", [&] { model.setRowLocked (2, true); } },
-        { "mute", [&] { model.setRowMuted (4, true); } },
-        { "solo", [&] { model.setRowSolo (5, true); } },
+        { "level", [&] { model.setRowGain (3, 0.5f); } },       { "lock", [&] { model.setRowLocked (2, true); } },
+        { "mute", [&] { model.setRowMuted (4, true); } },       { "solo", [&] { model.setRowSolo (5, true); } },
         { "ghosts", [&] { model.setGhostAmount (0, 80.0f); } },
     };
     size_t expected = 0;

@@ -10,37 +10,40 @@ using looktest::paint;
 
 namespace
 {
-    EditorLayout layoutAt (int w, int h)
-    {
-        EditorLayoutInputs in;
-        in.width = w;
-        in.height = h;
-        return computeEditorLayout (in);
-    }
-
-    // A context whose physical pixel scale is s, as on a high-density display.
-    juce::Image paintScaled (int w, int h, float s, const std::function<void (juce::Graphics&)>& draw)
-    {
-        return paint (juce::roundToInt ((float) w * s), juce::roundToInt ((float) h * s), [&] (juce::Graphics& g)
-        {
-            g.addTransform (juce::AffineTransform::scale (s));
-            draw (g);
-        });
-    }
-
-    juce::uint32 argbAt (const juce::Image& image, juce::Point<float> p, float scale = 1.0f)
-    {
-        return image.getPixelAt ((int) (p.x * scale), (int) (p.y * scale)).getARGB();
-    }
+EditorLayout layoutAt (int w, int h)
+{
+    EditorLayoutInputs in;
+    in.width = w;
+    in.height = h;
+    return computeEditorLayout (in);
 }
+
+// A context whose physical pixel scale is s, as on a high-density display.
+juce::Image paintScaled (int w, int h, float s, const std::function<void (juce::Graphics&)>& draw)
+{
+    return paint (juce::roundToInt ((float) w * s), juce::roundToInt ((float) h * s), [&] (juce::Graphics& g) {
+        g.addTransform (juce::AffineTransform::scale (s));
+        draw (g);
+    });
+}
+
+juce::uint32 argbAt (const juce::Image& image, juce::Point<float> p, float scale = 1.0f)
+{
+    return image.getPixelAt ((int) (p.x * scale), (int) (p.y * scale)).getARGB();
+}
+} // namespace
 
 TEST (EditorPainting, LcdReadoutAndPosition)
 {
-    struct Case { double p; int lit; const char* counter; };
+    struct Case
+    {
+        double p;
+        int lit;
+        const char* counter;
+    };
     const Case cases[] = {
-        { -1.0, -1, "-.-" }, { std::nan (""), -1, "-.-" }, { 0.0, 0, "1.1" },
-        { 5.3, 5, "2.2" },   // beat 6 of a four-bar pattern
-        { 9.0, 1, "3.2" },   // third bar: the cells wrap after two bars, the counter does not
+        { -1.0, -1, "-.-" }, { std::nan (""), -1, "-.-" }, { 0.0, 0, "1.1" }, { 5.3, 5, "2.2" }, // beat 6 of a four-bar pattern
+        { 9.0, 1, "3.2" }, // third bar: the cells wrap after two bars, the counter does not
         { 31.99, 7, "8.4" },
     };
 
@@ -107,9 +110,9 @@ TEST (EditorPainting, BackgroundLayers)
     EXPECT_TRUE (opaque);
 
     // Flat fills that nothing is drawn over.
-    EXPECT_EQ (argbAt (image, { 640.0f, 790.0f }), 0xff0a0c0du);                           // status strip
-    EXPECT_EQ (argbAt (image, l.gridArea.toFloat().getCentre()), 0xff0b0d0eu);             // grid well
-    EXPECT_EQ (argbAt (image, l.tabConnectorArea.toFloat().getCentre()), 0xff0e100eu);     // tab connector
+    EXPECT_EQ (argbAt (image, { 640.0f, 790.0f }), 0xff0a0c0du);                       // status strip
+    EXPECT_EQ (argbAt (image, l.gridArea.toFloat().getCentre()), 0xff0b0d0eu);         // grid well
+    EXPECT_EQ (argbAt (image, l.tabConnectorArea.toFloat().getCentre()), 0xff0e100eu); // tab connector
 
     // The LED in the selected row's colour, beside the row name.
     EXPECT_EQ (argbAt (image, { (float) l.soundArea.getX() + 18.0f, l.rowNameLabel.toFloat().getCentreY() }),
@@ -142,8 +145,8 @@ TEST (EditorPainting, CacheRebuildsOnlyWhenItsKeyChanges)
         juce::String key;
         bool rebuilt = false;
 
-        const auto painted = paintScaled (1280, 800, scale, [&] (juce::Graphics& g)
-                                          { rebuilt = paintBackground (g, cache, key, l, content); });
+        const auto painted =
+            paintScaled (1280, 800, scale, [&] (juce::Graphics& g) { rebuilt = paintBackground (g, cache, key, l, content); });
         EXPECT_TRUE (rebuilt);
         EXPECT_EQ (cache.getWidth(), juce::roundToInt (1280 * scale));
         EXPECT_EQ (cache.getHeight(), juce::roundToInt (800 * scale));
@@ -172,15 +175,19 @@ TEST (EditorPainting, CacheRebuildsOnlyWhenItsKeyChanges)
 
 TEST (EditorPainting, CacheSizeIsBounded)
 {
-    struct Case { int w, h; float s; };
-    const Case cases[] = { { 1280, 800, 2.0f }, { 2560, 1600, 1.0f }, { 2560, 1600, 2.0f }, { 2560, 1600, 3.0f },
-                           { 2400, 1500, 4.0f }, { 0, 0, 2.0f }, { 1, 100000, 1.0f } };
+    struct Case
+    {
+        int w, h;
+        float s;
+    };
+    const Case cases[] = { { 1280, 800, 2.0f },  { 2560, 1600, 1.0f }, { 2560, 1600, 2.0f }, { 2560, 1600, 3.0f },
+                           { 2400, 1500, 4.0f }, { 0, 0, 2.0f },       { 1, 100000, 1.0f } };
 
     for (const auto& c : cases)
     {
         const auto s = backgroundCacheScale (c.w, c.h, c.s);
         const auto pixels = (double) juce::jmax (1, juce::roundToInt ((float) c.w * s))
-                          * (double) juce::jmax (1, juce::roundToInt ((float) c.h * s));
+                            * (double) juce::jmax (1, juce::roundToInt ((float) c.h * s));
         EXPECT_LE (pixels, maxBackgroundPixels) << c.w << "x" << c.h << "@" << c.s;
         EXPECT_LE (s, c.s);
 
@@ -208,7 +215,7 @@ TEST (EditorPainting, DropHint)
     EXPECT_EQ (image.getPixelAt (345, 400).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (935, 400).getAlpha(), 0);
 
-    paint (1, 1, [] (juce::Graphics& g) { drawDropHint (g, 0, 0); });  // a zero-sized editor draws nothing harmful
+    paint (1, 1, [] (juce::Graphics& g) { drawDropHint (g, 0, 0); }); // a zero-sized editor draws nothing harmful
 }
 
 TEST (EditorPainting, RackBackdropFollowsItsComponent)

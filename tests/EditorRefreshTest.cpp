@@ -38,10 +38,10 @@ TEST (EditorRefresh, DeadlinesHoldAcrossTheCounterWrap)
         juce::uint32 now, deadline;
         bool before;
     } cases[] = {
-        { 1000, 1001, true },        { 1000, 1000, false },      { 1000, 999, false },
-        { 0xffffff00u, 0x100u, true }, // the deadline is past the wrap
-        { 0x100u, 0xffffff00u, false }, // long passed, before the wrap
-        { 0x80000000u, 0u, false },     // half the range on: a deadline of 0 is not pending
+        { 1000, 1001, true },           { 1000, 1000, false },
+        { 1000, 999, false },           { 0xffffff00u, 0x100u, true }, // the deadline is past the wrap
+        { 0x100u, 0xffffff00u, false },                                // long passed, before the wrap
+        { 0x80000000u, 0u, false },                                    // half the range on: a deadline of 0 is not pending
     };
     for (const auto& c : cases)
         EXPECT_EQ (pn::isBefore (c.now, c.deadline), c.before) << c.now << " " << c.deadline;
@@ -230,8 +230,7 @@ TEST (EditorRefresh, BusLightDimAndTooltip)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String ((int) c.form) + " split " + juce::String ((int) c.split) + " glue "
-                      + juce::String (c.glue));
+        SCOPED_TRACE (juce::String ((int) c.form) + " split " + juce::String ((int) c.split) + " glue " + juce::String (c.glue));
         EditorRig rig (c.form);
         rig.processor->splitOutputs.store (c.split);
         rig.processor->setParameterPlain ("bus_lowcut", 0.0f);
@@ -389,8 +388,7 @@ TEST (EditorRefresh, DuplicatingATrack)
     EditorRig rig (juce::AudioProcessor::wrapperType_VST3);
     auto& p = *rig.processor;
     rig.get<LaneRow> ("laneRows[0]").onDuplicate (0);
-    EXPECT_EQ (statusLine (rig),
-               "Kick 2 added: a copy of Kick with the same hits and sound. Change either one on its own.");
+    EXPECT_EQ (statusLine (rig), "Kick 2 added: a copy of Kick with the same hits and sound. Change either one on its own.");
     EXPECT_EQ (rig.editor->getSelectedRow(), 8);
     EXPECT_TRUE (rig.get<LaneRow> ("laneRows[8]").isVisible());
     EXPECT_TRUE (p.pattern.steps[8] == p.pattern.steps[0]);

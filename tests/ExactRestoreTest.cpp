@@ -89,7 +89,7 @@ TEST (ExactRestore, UndoThenRedoPlaysTheSameGroove)
 {
     PindrelProcessor p;
     humanisedGroove (p);
-    p.updateUndoHistory(); // the reset request takes this groove as the baseline
+    p.updateUndoHistory();    // the reset request takes this groove as the baseline
     const double bpm = 125.0; // not the tempo the groove was first rendered at
     const auto first = renderEightBars (p, bpm);
 
@@ -120,8 +120,18 @@ TEST (ExactRestore, PresetPlaysWhatWasSaved)
 TEST (ExactRestore, RandomTextRoundTripsEveryFloat)
 {
     RowSteps steps {};
-    const float values[] = { 0.0f, -0.0f, 1.0f, -1.0f, 0.0005f, -0.0015f, 1.0e-38f, 1.4e-45f,
-                             std::nextafter (1.0f, 0.0f), std::nextafter (-0.5f, 0.0f), 0.333333343f, -0.999999f };
+    const float values[] = { 0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             0.0005f,
+                             -0.0015f,
+                             1.0e-38f,
+                             1.4e-45f,
+                             std::nextafter (1.0f, 0.0f),
+                             std::nextafter (-0.5f, 0.0f),
+                             0.333333343f,
+                             -0.999999f };
     juce::Random random (7);
     for (size_t i = 0; i < steps.size(); ++i)
         steps[i].humanise = i < std::size (values) ? values[i] : random.nextFloat() * 2.0f - 1.0f;
@@ -156,9 +166,19 @@ TEST (ExactRestore, RandomTextIsTakenOnlyWhenWellFormed)
     more.add ("0.1234567");
 
     const juce::String malformed[] = {
-        "", fewer.joinIntoString (" "), more.joinIntoString (" "), good + " ", " " + good,
-        good.replaceFirstOccurrenceOf (" ", "  "), withWord (5, "nan"), withWord (5, "inf"), withWord (5, "1.5"),
-        withWord (5, "0.1234567x"), withWord (5, "+0.1234567"), withWord (5, ""), good.replaceCharacter (' ', ','),
+        "",
+        fewer.joinIntoString (" "),
+        more.joinIntoString (" "),
+        good + " ",
+        " " + good,
+        good.replaceFirstOccurrenceOf (" ", "  "),
+        withWord (5, "nan"),
+        withWord (5, "inf"),
+        withWord (5, "1.5"),
+        withWord (5, "0.1234567x"),
+        withWord (5, "+0.1234567"),
+        withWord (5, ""),
+        good.replaceCharacter (' ', ','),
         good + juce::String::repeatedString (" ", 5000),
     };
     for (const auto& text : malformed)

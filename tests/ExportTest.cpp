@@ -61,7 +61,10 @@ struct ExportRig
     }
 };
 
-int64_t sampleOfBeat (double beat) { return std::llround (beat * (rate * 60.0 / 130.0)); }
+int64_t sampleOfBeat (double beat)
+{
+    return std::llround (beat * (rate * 60.0 / 130.0));
+}
 
 float peak (const juce::AudioBuffer<float>& b, int from = 0, int to = -1)
 {
@@ -87,7 +90,8 @@ bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
 
 juce::File privatePath()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Pindrel-" + juce::String ((juce::uint64) geteuid()));
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile ("Pindrel-" + juce::String ((juce::uint64) geteuid()));
 }
 
 juce::File freshFolder (const juce::String& name)
@@ -256,8 +260,18 @@ TEST (ExportAudio, SamplesAreTheFrameworksBytes)
 {
     juce::AudioBuffer<float> audio (2, 5003);
     juce::Random random (11);
-    const float special[] = { 0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -2.0f, 0.99999994f, -0.99999994f,
-                              0.5f / 8388608.0f, 1.5f / 8388608.0f, -0.5f / 8388608.0f, 1.0e-30f };
+    const float special[] = { 0.0f,
+                              -0.0f,
+                              1.0f,
+                              -1.0f,
+                              1.5f,
+                              -2.0f,
+                              0.99999994f,
+                              -0.99999994f,
+                              0.5f / 8388608.0f,
+                              1.5f / 8388608.0f,
+                              -0.5f / 8388608.0f,
+                              1.0e-30f };
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (ch, i, i < 12 ? special[(i + ch) % 12] : random.nextFloat() * 2.4f - 1.2f);
@@ -342,9 +356,9 @@ TEST (ExportAudio, HitInTheLastBeatRingsIntoTheLoopStart)
     const int loop = stem.getNumSamples();
     const auto start = sampleOfBeat (7.0);
     const int tailEnd = (int) (start + 48000 - loop);
-    EXPECT_NEAR (peak (stem, 0, 4800), 0.3f, 1.0e-6f);           // the first 100 ms
+    EXPECT_NEAR (peak (stem, 0, 4800), 0.3f, 1.0e-6f); // the first 100 ms
     EXPECT_GT (std::abs (stem.getSample (0, 4799)), 0.29f);
-    EXPECT_EQ (peak (stem, tailEnd + 1, (int) start), 0.0f);     // silence until the hit
+    EXPECT_EQ (peak (stem, tailEnd + 1, (int) start), 0.0f); // silence until the hit
     EXPECT_GT (std::abs (stem.getSample (0, (int) start)), 0.29f);
     EXPECT_EQ (stem.getSample (0, (int) start - 1), 0.0f);
 
@@ -425,12 +439,9 @@ TEST (ExportNames, StemsAndRowFileNames)
     {
         const char* name;
         const char* expected;
-    } tracks[] = { { "Sub", "09 Sub - " },
-                   { "../../etc/passwd", "09 etcpasswd - " },
-                   { ".hidden", "09 hidden - " },
-                   { "a\nb\tc", "09 abc - " },
-                   { "///", "09 Track 9 - " },
-                   { " . . x", "09 x - " } };
+    } tracks[] = { { "Sub", "09 Sub - " },        { "../../etc/passwd", "09 etcpasswd - " },
+                   { ".hidden", "09 hidden - " }, { "a\nb\tc", "09 abc - " },
+                   { "///", "09 Track 9 - " },    { " . . x", "09 x - " } };
     p.pattern.inUse[8] = true;
     for (const auto& t : tracks)
     {
@@ -452,9 +463,9 @@ TEST (ExportMidi, GrooveFileReadsBack)
     rig.hit (0, 0, 100);
     rig.hit (0, 8, 80);
     rig.hit (4, 2, 90);
-    rig.hit (1, 4, 127);           // muted: absent
+    rig.hit (1, 4, 127); // muted: absent
     p.rowMuted[1] = true;
-    p.pattern.inUse[8] = true;     // a bass track: absent from the groove file
+    p.pattern.inUse[8] = true; // a bass track: absent from the groove file
     p.pattern.kind[8] = 1;
     p.pattern.insertHit (8, 4, 2, -24, 100);
     rig.hit (7, 31, 100).rolls = 3; // a roll in the last 120 ticks
@@ -505,9 +516,8 @@ TEST (ExportMidi, GrooveFileReadsBack)
 
     // The roll's strokes are 80 ticks apart at 1, 0.8 and 0.6 of the hit; a stroke ends where the
     // next begins, and the last note-off (7720) is cut at the end of the track.
-    const std::vector<NoteOn> expected = { { 0, 10, 36, 100, 120 },     { 480, 10, 42, 90, 600 },
-                                           { 1920, 10, 36, 80, 2040 },  { 7440, 10, 60, 100, 7520 },
-                                           { 7520, 10, 60, 80, 7560 },  { 7600, 10, 60, 60, 7640 } };
+    const std::vector<NoteOn> expected = { { 0, 10, 36, 100, 120 },     { 480, 10, 42, 90, 600 },   { 1920, 10, 36, 80, 2040 },
+                                           { 7440, 10, 60, 100, 7520 }, { 7520, 10, 60, 80, 7560 }, { 7600, 10, 60, 60, 7640 } };
     EXPECT_EQ (notesOf (midi.track), expected);
     expectTrackEndsLast (midi.track, 7680);
 
@@ -555,11 +565,11 @@ TEST (ExportMidi, RowFileNotesAndLengths)
     auto& p = rig.p;
     p.pattern.inUse[8] = true;
     p.pattern.kind[8] = 1;
-    p.pattern.insertHit (8, 4, 2, -24, 100);  // beat 1, half a beat
-    p.pattern.insertHit (8, 28, 4, 3, 64);    // beat 7, a beat; 20 ms late it would pass the loop end
+    p.pattern.insertHit (8, 4, 2, -24, 100); // beat 1, half a beat
+    p.pattern.insertHit (8, 28, 4, 3, 64);   // beat 7, a beat; 20 ms late it would pass the loop end
     p.pattern.steps[8][28].offset = 20;
-    rig.hit (0, 0, 127).pitch = 5;            // drum rows play note 60 on channel 1
-    p.rowMuted[8] = true;                     // a row file ignores mute
+    rig.hit (0, 0, 127).pitch = 5; // drum rows play note 60 on channel 1
+    p.rowMuted[8] = true;          // a row file ignores mute
 
     const auto dir = freshFolder ("row-midi");
     const auto bass = dir.getChildFile ("bass.mid");
@@ -590,11 +600,11 @@ TEST (ExportMidi, RowFileNotesAndLengths)
 
     // Exportable: in use, heard and with a hit inside the row's length.
     EXPECT_TRUE (p.isRowExportable (0));
-    EXPECT_FALSE (p.isRowExportable (8));   // muted
-    EXPECT_FALSE (p.isRowExportable (1));   // empty
-    rig.hit (1, 40);                        // beyond two bars of 1/16
+    EXPECT_FALSE (p.isRowExportable (8)); // muted
+    EXPECT_FALSE (p.isRowExportable (1)); // empty
+    rig.hit (1, 40);                      // beyond two bars of 1/16
     EXPECT_FALSE (p.isRowExportable (1));
-    EXPECT_FALSE (p.isRowExportable (9));   // not in use
+    EXPECT_FALSE (p.isRowExportable (9)); // not in use
     EXPECT_FALSE (p.isRowExportable (-1));
 }
 
@@ -652,7 +662,8 @@ TEST (ExportSong, ChainExportsSixteenEntriesWithFillsAndChance)
     const auto loop = p.createDragFiles (3, true);
     ASSERT_EQ (loop.size(), 1);
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (juce::File (loop[0])), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::FileInputStream (juce::File (loop[0])), true));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, std::llround (48000.0 * 60.0 / 130.0 * 128.0));
     EXPECT_EQ (reader->metadataValues.getValue ("acid beats", ""), "128");
@@ -697,7 +708,10 @@ TEST (ExportFiles, DragFilesAndExportAll)
 
     const auto rows = p.createDragFiles (1, false);
     EXPECT_EQ (rows.size(), 3);
-    EXPECT_TRUE (rows.contains (privatePath().getChildFile ("Pindrel export/Pindrel 2-Step 130bpm A MIDI rows/09 SubBass - Pindrel 2-Step 130bpm A.mid").getFullPathName()));
+    EXPECT_TRUE (rows.contains (
+        privatePath()
+            .getChildFile ("Pindrel export/Pindrel 2-Step 130bpm A MIDI rows/09 SubBass - Pindrel 2-Step 130bpm A.mid")
+            .getFullPathName()));
     const auto stems = p.createDragFiles (2, true);
     EXPECT_EQ (stems.size(), 3);
     for (const auto& s : stems)
@@ -712,7 +726,8 @@ TEST (ExportFiles, DragFilesAndExportAll)
     p.rowMuted[4] = false;
 
     const auto single = p.createRowDragFile (8, true, false);
-    EXPECT_EQ (single, privatePath().getChildFile ("Pindrel export/rows/09 SubBass - Pindrel 2-Step 130bpm A.mid").getFullPathName());
+    EXPECT_EQ (single,
+               privatePath().getChildFile ("Pindrel export/rows/09 SubBass - Pindrel 2-Step 130bpm A.mid").getFullPathName());
     EXPECT_TRUE (p.createRowDragFile (0, false, true).endsWith ("rows/01 Kick - Pindrel 2-Step 130bpm A.wav"));
     EXPECT_EQ (p.createRowDragFile (12, true, true), "");
 
@@ -766,7 +781,9 @@ TEST (ExportFiles, PrivateFolderIsRefusedUnlessItIsOurs)
     reset();
     const auto path = p.writeMidiFile (true);
     EXPECT_TRUE (path.startsWith (folder.getFullPathName() + "/Pindrel/"));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 

@@ -94,19 +94,21 @@ TEST (FeelRenderer, PassesChanceFollowsTheHash)
 
 TEST (FeelRenderer, SwingMap)
 {
-    const struct { int division, step; double swing, rowSwing, time; } cases[] = {
-        { 1, 1, 0.5, 0.0, 0.25 },     // straight
-        { 1, 1, 0.75, 0.0, 0.375 },   // full swing: second 16th at 0.375 into the 8th
-        { 1, 3, 0.75, 0.0, 0.875 },
-        { 1, 2, 0.75, 0.0, 0.5 },     // 8ths stay put
-        { 1, 1, 0.58, -0.2, 0.25 },   // row swing clamps to straight
-        { 1, 1, 0.7, 0.2, 0.375 },    // and to full swing
-        { 1, 1, 0.6, 0.0, 0.3 },
-        { 3, 1, 0.75, 0.0, 0.1875 },  // 1/32 inside the first half scale with it
-        { 3, 3, 0.75, 0.0, 0.4375 },  // and inside the second half
-        { 0, 1, 0.75, 0.0, 0.5 },     // 1/8 never swings
-        { 2, 1, 0.75, 0.0, 1.0 / 6 }, // nor 1/16T
-        { 9, 1, 0.75, 0.0, 0.375 },   // an unknown code plays as 1/16
+    const struct
+    {
+        int division, step;
+        double swing, rowSwing, time;
+    } cases[] = {
+        { 1, 1, 0.5, 0.0, 0.25 },                                  // straight
+        { 1, 1, 0.75, 0.0, 0.375 },                                // full swing: second 16th at 0.375 into the 8th
+        { 1, 3, 0.75, 0.0, 0.875 },   { 1, 2, 0.75, 0.0, 0.5 },    // 8ths stay put
+        { 1, 1, 0.58, -0.2, 0.25 },                                // row swing clamps to straight
+        { 1, 1, 0.7, 0.2, 0.375 },                                 // and to full swing
+        { 1, 1, 0.6, 0.0, 0.3 },      { 3, 1, 0.75, 0.0, 0.1875 }, // 1/32 inside the first half scale with it
+        { 3, 3, 0.75, 0.0, 0.4375 },                               // and inside the second half
+        { 0, 1, 0.75, 0.0, 0.5 },                                  // 1/8 never swings
+        { 2, 1, 0.75, 0.0, 1.0 / 6 },                              // nor 1/16T
+        { 9, 1, 0.75, 0.0, 0.375 },                                // an unknown code plays as 1/16
     };
     for (const auto& c : cases)
         EXPECT_NEAR (timeOfStep (c.division, c.step, c.swing, c.rowSwing), c.time, 1e-12)
@@ -116,7 +118,12 @@ TEST (FeelRenderer, SwingMap)
 TEST (FeelRenderer, AccentTable)
 {
     // Accent on one bar of 1/16 with three hits: on the beat, on the off-8th, on a 16th.
-    const struct { float accent; int velocity; double beat, offEighth, sixteenth; } cases[] = {
+    const struct
+    {
+        float accent;
+        int velocity;
+        double beat, offEighth, sixteenth;
+    } cases[] = {
         { 0.5f, 127, 1.0, 1.0, 1.0 },
         { 0.5f, 64, 64 / 127.0, 64 / 127.0, 64 / 127.0 },
         { 0.0f, 127, 0.7, 0.7, 0.7 },

@@ -66,10 +66,10 @@ TEST (GrooveExtraction, BarsAndTempoFitTheLoopNearTheHint)
         int bars;
         double tempo;
     } cases[] = {
-        { 2.0, 1, 130.0, 1, 120.0 },  // 2 bars would be 240 BPM
-        { 4.0, 1, 70.0, 1, 60.0 },    // ln distances 0.154 (60) and 0.539 (120)
+        { 2.0, 1, 130.0, 1, 120.0 }, // 2 bars would be 240 BPM
+        { 4.0, 1, 70.0, 1, 60.0 },   // ln distances 0.154 (60) and 0.539 (120)
         { 4.0, 2, 130.0, 2, 120.0 },
-        { 4.0, 2, 0.0, 1, 60.0 },     // the hint is at least 1: the slowest tempo wins
+        { 4.0, 2, 0.0, 1, 60.0 }, // the hint is at least 1: the slowest tempo wins
         { 240.0 / 130.0 * 8.0, 8, 130.0, 8, 130.0 },
         { 240.0 / 100.0 * 4.0, 4, 180.0, 8, 200.0 },
     };
@@ -252,7 +252,8 @@ TEST (GrooveExtraction, LoadGrooveFromLoopStoresTheGroove)
     {
         nanFile.deleteFile();
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (nanFile.createOutputStream().release(), spec.rate, 1, 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (nanFile.createOutputStream().release(), spec.rate, 1, 32, {}, 0));
         ASSERT_NE (writer, nullptr);
         const float* channels[] = { broken.data() };
         ASSERT_TRUE (writer->writeFromFloatArrays (channels, 1, (int) broken.size()));

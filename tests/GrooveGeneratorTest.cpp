@@ -80,9 +80,15 @@ uint32_t findFillSeed (int kind, int start)
 
 TEST (GrooveGenerator, StyleTable)
 {
-    const struct { int style; const char* name; int tempo; } cases[] = {
-        { 0, "2-Step", 132 }, { 1, "4x4 Garage", 128 }, { 2, "Speed Garage", 132 },
-        { 3, "Bassline", 138 }, { 4, "Broken / Breakbeat", 134 }, { 5, "", 130 }, { -1, "", 130 },
+    const struct
+    {
+        int style;
+        const char* name;
+        int tempo;
+    } cases[] = {
+        { 0, "2-Step", 132 },   { 1, "4x4 Garage", 128 },         { 2, "Speed Garage", 132 },
+        { 3, "Bassline", 138 }, { 4, "Broken / Breakbeat", 134 }, { 5, "", 130 },
+        { -1, "", 130 },
     };
     for (const auto& c : cases)
     {
@@ -101,7 +107,11 @@ TEST (GrooveGenerator, ReferenceCase)
     const Pattern p = generated (referenceSettings(), seeds);
     EXPECT_EQ (p.bars, 2);
 
-    const struct { int row; std::vector<std::pair<int, int>> hits; } expected[] = {
+    const struct
+    {
+        int row;
+        std::vector<std::pair<int, int>> hits;
+    } expected[] = {
         { 0, { { 0, 117 }, { 6, 41 }, { 11, 103 }, { 16, 117 }, { 26, 114 } } },
         { 2, { { 4, 96 }, { 12, 104 }, { 20, 96 }, { 28, 104 } } },
         { 5, { { 6, 92 }, { 22, 92 }, { 30, 81 } } },
@@ -128,15 +138,22 @@ TEST (GrooveGenerator, TemplateEntries)
     GeneratorSettings s = referenceSettings();
     s.density = 0.0f; // kd 0.35, hd 0.7
     s.skip = 1.0f;
-    const struct { int style, row, position; float probability; int vmin, vmax; bool anchored; float roll; } cases[] = {
+    const struct
+    {
+        int style, row, position;
+        float probability;
+        int vmin, vmax;
+        bool anchored;
+        float roll;
+    } cases[] = {
         { 1, 0, 4, 1.0f, 112, 127, true, 0.0f },
-        { 0, 0, 3, 0.22f * 1.8f * 0.5f, 30, 50, false, 0.0f },             // kick ghost candidate
-        { 1, 0, 11, 0.06f * 0.35f, 90, 104, false, 0.0f },                 // candidate never replaces a set entry
-        { 4, 1, 7, 0.5f * 1.3f * 1.8f * 0.5f, 28, 55, false, 0.0f },       // snare ghost, broken style
+        { 0, 0, 3, 0.22f * 1.8f * 0.5f, 30, 50, false, 0.0f },       // kick ghost candidate
+        { 1, 0, 11, 0.06f * 0.35f, 90, 104, false, 0.0f },           // candidate never replaces a set entry
+        { 4, 1, 7, 0.5f * 1.3f * 1.8f * 0.5f, 28, 55, false, 0.0f }, // snare ghost, broken style
         { 2, 3, 3, 0.32f * 1.35f * 0.35f, 64, 94, false, 0.0f },
-        { 3, 4, 1, 0.92f * 1.15f * 0.7f, 78, 102, false, 0.5f },           // closed hat off-16th
-        { 0, 4, 4, 0.45f * 0.7f * 0.7f, 50, 76, false, 0.3f * 0.35f },     // thinned straight hat
-        { 2, 5, 6, 1.0f, 78, 100, true, 0.0f },                            // speed-garage open hat
+        { 3, 4, 1, 0.92f * 1.15f * 0.7f, 78, 102, false, 0.5f },       // closed hat off-16th
+        { 0, 4, 4, 0.45f * 0.7f * 0.7f, 50, 76, false, 0.3f * 0.35f }, // thinned straight hat
+        { 2, 5, 6, 1.0f, 78, 100, true, 0.0f },                        // speed-garage open hat
         { 0, 6, 0, 0.5f * 0.35f + (1.0f - 0.5f * 0.35f) * 0.27f, 32, 52, false, 0.0f },
         { 0, 7, 6, 0.12f * 1.8f * 0.5f, 30, 50, false, 0.0f },
         { 0, 9, 0, 0.0f, 0, 0, false, 0.0f },
@@ -305,7 +322,8 @@ TEST (GrooveGenerator, BarsAndDivisions)
     const RowSeeds seeds = seedsOf (21);
 
     // Bars from a stored state snap to 1, 2 or 4 before any index is formed.
-    for (const auto& [asked, got] : std::vector<std::pair<int, int>> { { -7, 1 }, { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 4, 4 }, { 99, 4 } })
+    for (const auto& [asked, got] :
+         std::vector<std::pair<int, int>> { { -7, 1 }, { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 4, 4 }, { 99, 4 } })
     {
         s.bars = asked;
         EXPECT_EQ (generated (s, seeds).bars, got) << asked;
@@ -337,11 +355,19 @@ TEST (GrooveGenerator, BarsAndDivisions)
 TEST (GrooveGenerator, FillKinds)
 {
     GeneratorSettings s = referenceSettings();
-    const struct { int kind, start; std::vector<std::tuple<int, int, int, int>> hits; std::vector<std::pair<int, int>> cleared; } cases[] = {
+    const struct
+    {
+        int kind, start;
+        std::vector<std::tuple<int, int, int, int>> hits;
+        std::vector<std::pair<int, int>> cleared;
+    } cases[] = {
         // (row, step in the last bar, velocity or -1 for "any", rolls); (row, step cleared)
         { 0, 12, { { 1, 15, -1, 2 }, { 1, 12, -1, 1 } }, { { 4, 12 }, { 5, 15 } } },
         { 0, 8, { { 1, 8, -1, 1 }, { 1, 15, -1, 2 } }, { { 4, 8 }, { 5, 11 } } },
-        { 1, 8, { { 3, 8, -1, 1 }, { 7, 9, -1, 1 }, { 3, 14, -1, 1 }, { 7, 15, -1, 1 }, { 1, 15, 100, 2 } }, { { 3, 9 }, { 7, 8 } } },
+        { 1,
+          8,
+          { { 3, 8, -1, 1 }, { 7, 9, -1, 1 }, { 3, 14, -1, 1 }, { 7, 15, -1, 1 }, { 1, 15, 100, 2 } },
+          { { 3, 9 }, { 7, 8 } } },
         { 2, 12, { { 1, 14, 85, 3 }, { 1, 15, 110, 3 }, { 5, 14, 92, 1 } }, { { 0, 13 }, { 0, 15 }, { 1, 13 } } },
         { 3, 8, { { 1, 14, 70, 2 }, { 1, 15, 112, 3 }, { 2, 15, 90, 1 } }, { { 0, 13 }, { 4, 15 }, { 6, 14 }, { 7, 13 } } },
     };
@@ -408,7 +434,10 @@ TEST (GrooveGenerator, ApplyFillChangesOnlyTheLastTwoBeats)
     s.bars = 2;
     // Where the stop fill's last snare lands: at 1/8 the last 16th rounds past
     // the row's end, so the 14th-step stroke is the one that stays.
-    const struct { int division, index, velocity, rolls; } cases[] = { { 0, 15, 70, 2 }, { 1, 31, 112, 3 }, { 3, 62, 112, 3 } };
+    const struct
+    {
+        int division, index, velocity, rolls;
+    } cases[] = { { 0, 15, 70, 2 }, { 1, 31, 112, 3 }, { 3, 62, 112, 3 } };
     for (const auto& [division, index, velocity, rolls] : cases)
     {
         Pattern base;
@@ -463,7 +492,13 @@ uint64_t fingerprint (const Pattern& p)
 // Presets and projects store seeds, not hits: these grooves must never change.
 TEST (GrooveGenerator, StoredSeedsKeepTheirGroove)
 {
-    const struct { int style, bars; uint32_t seed, vary, fill; float density, skip, variation; uint64_t expected; } cases[] = {
+    const struct
+    {
+        int style, bars;
+        uint32_t seed, vary, fill;
+        float density, skip, variation;
+        uint64_t expected;
+    } cases[] = {
         { 0, 2, 1, 0, 0, 0.5f, 0.5f, 0.4f, 13201634140523898197ull },
         { 0, 4, 11, 5, 7, 0.8f, 0.2f, 1.0f, 14364125713280110457ull },
         { 1, 2, 12, 9, 0, 0.3f, 0.9f, 0.6f, 13422449209134885648ull },

@@ -20,7 +20,8 @@ protected:
     {
         root = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("hostile-presets", "", false);
         ASSERT_TRUE (root.createDirectory().wasOk());
-        setPresetsFolderSettingFiles ({ root.getChildFile ("user/presets-folder.txt"), root.getChildFile ("common/presets-folder.txt") });
+        setPresetsFolderSettingFiles (
+            { root.getChildFile ("user/presets-folder.txt"), root.getChildFile ("common/presets-folder.txt") });
         folder = root.getChildFile ("Presets");
         ASSERT_EQ (setPresetsFolder (folder), String());
     }

@@ -33,7 +33,8 @@ String savedStateText (PindrelProcessor& p)
 {
     juce::MemoryBlock blob;
     p.getStateInformation (blob);
-    return String::fromUTF8 ((const char*) blob.getData() + 8, (int) juce::ByteOrder::littleEndianInt ((const char*) blob.getData() + 4));
+    return String::fromUTF8 ((const char*) blob.getData() + 8,
+                             (int) juce::ByteOrder::littleEndianInt ((const char*) blob.getData() + 4));
 }
 
 class HostileState : public ::testing::Test
@@ -90,7 +91,7 @@ TEST_F (HostileState, TextThatDoesNotParseCleanlyIsRefusedWhole)
         header + "<Pindrel><?x?>y</Pindrel>",
         "<Pindrel><PindrelData><?x?>y</PindrelData></Pindrel>",
         header + "<?x?><Pindrel/>", // an instruction after the declaration, even outside the root
-        "<Pindrel/>" + header, // a declaration that does not open the text
+        "<Pindrel/>" + header,      // a declaration that does not open the text
         "<Pindrel",
         header + "<Pindrel bars=\"1\"",
         saved.substring (0, afterRoot), // a state cut right after its root tag
@@ -129,7 +130,8 @@ TEST_F (HostileState, OnlyWhatTheFormatDefinesIsKept)
     auto tree = p.writeState (true);
     tree.setProperty ("junkRoot", String::repeatedString ("j", 1000), nullptr);
     tree.appendChild (juce::ValueTree ("Junk").setProperty ("x", "1", nullptr), nullptr);
-    tree.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "noSuchParameter", nullptr).setProperty ("value", 1.0, nullptr), nullptr);
+    tree.appendChild (
+        juce::ValueTree ("PARAM").setProperty ("id", "noSuchParameter", nullptr).setProperty ("value", 1.0, nullptr), nullptr);
     auto data = tree.getChildWithName ("PindrelData");
     data.setProperty ("junkData", "1", nullptr);
     data.setProperty ("preset", String::repeatedString ("P", 5000), nullptr);

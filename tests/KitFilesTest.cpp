@@ -26,17 +26,14 @@ struct DrumLimits
 };
 
 const DrumLimits drumLimits[] = {
-    { "Kick",       0.30, 0.80 },
-    { "Snare",      0.15, 1.20 },
-    { "Clap",       0.15, 1.40 },
-    { "Rim",        0.03, 0.80 },
-    { "Closed Hat", 0.05, 0.80 },
-    { "Open Hat",   0.40, 1.50 },
-    { "Shaker",     0.08, 1.00 },
-    { "Perc",       0.10, 1.20 },
+    { "Kick", 0.30, 0.80 },       { "Snare", 0.15, 1.20 },    { "Clap", 0.15, 1.40 },   { "Rim", 0.03, 0.80 },
+    { "Closed Hat", 0.05, 0.80 }, { "Open Hat", 0.40, 1.50 }, { "Shaker", 0.08, 1.00 }, { "Perc", 0.10, 1.20 },
 };
 
-juce::File kitFolder() { return juce::File (PINDREL_SOURCE_DIR).getChildFile ("resources/kits"); }
+juce::File kitFolder()
+{
+    return juce::File (PINDREL_SOURCE_DIR).getChildFile ("resources/kits");
+}
 
 juce::String kitFileName (int kit, int drum)
 {
@@ -122,14 +119,20 @@ namespace
 {
 using kitmeasure::Figures;
 
-enum : unsigned { allKits = 0x1f, congaKits = 0x13, cowbellKits = 0x0c, dubplateOnly = 0x02 };
+enum : unsigned
+{
+    allKits = 0x1f,
+    congaKits = 0x13,
+    cowbellKits = 0x0c,
+    dubplateOnly = 0x02
+};
 
 struct Target
 {
     const char* what;
-    double Figures::* figure;
-    int drum;       // -1: every row
-    unsigned kits;  // bit k: kit k
+    double Figures::*figure;
+    int drum;      // -1: every row
+    unsigned kits; // bit k: kit k
     double lo, hi;
 };
 
@@ -138,26 +141,26 @@ constexpr double any = 1.0e9;
 // What a producer hears first: a short punchy kick (one deliberately long one),
 // snares and claps that get out of the way, hats with their top, short percussion.
 const Target targets[] = {
-    { "peak dBFS",                &Figures::peakDb,            -1, allKits,         -3.5,  -0.5 },
-    { "kick within 3 dB, ms",     &Figures::within3Ms,          0, allKits,         0,     30 },
-    { "kick -10 dB, ms",          &Figures::down10Ms,           0, allKits,         60,    120 },
-    { "kick -20 dB, ms",          &Figures::down20Ms,           0, allKits & ~dubplateOnly, 150, 250 },
-    { "long kick -20 dB, ms",     &Figures::down20Ms,           0, dubplateOnly,    150,   400 },
+    { "peak dBFS", &Figures::peakDb, -1, allKits, -3.5, -0.5 },
+    { "kick within 3 dB, ms", &Figures::within3Ms, 0, allKits, 0, 30 },
+    { "kick -10 dB, ms", &Figures::down10Ms, 0, allKits, 60, 120 },
+    { "kick -20 dB, ms", &Figures::down20Ms, 0, allKits & ~dubplateOnly, 150, 250 },
+    { "long kick -20 dB, ms", &Figures::down20Ms, 0, dubplateOnly, 150, 400 },
     { "kick -20 dB before the end fade, ms", &Figures::down20BeforeEndMs, 0, allKits, 50, any },
-    { "kick crest, dB",           &Figures::crest100Db,         0, allKits,         6,     any },
-    { "snare -20 dB, ms",         &Figures::down20Ms,           1, allKits,         80,    150 },
-    { "snare noise -20 dB, ms",   &Figures::noiseDown20Ms,      1, allKits,         0,     150 },
-    { "snare crest, dB",          &Figures::crest100Db,         1, allKits,         9,     any },
-    { "clap tail 40-80 ms, dB",   &Figures::tailDb,             2, allKits,         -any,  -15 },
-    { "clap -20 dB, ms",          &Figures::down20Ms,           2, allKits,         80,    180 },
-    { "clap share above 6 kHz",   &Figures::above6k,            2, allKits,         0.04,  0.12 },
-    { "closed hat above 7 kHz",   &Figures::above7k,            4, allKits,         0.65,  1 },
-    { "closed hat above 10 kHz",  &Figures::above10k,           4, allKits,         0.20,  1 },
-    { "closed hat -20 dB, ms",    &Figures::down20Ms,           4, allKits,         30,    80 },
-    { "open hat -20 dB, ms",      &Figures::down20Ms,           5, allKits,         250,   450 },
-    { "shaker above 7 kHz",       &Figures::above7k,            6, allKits,         0.25,  1 },
-    { "conga -20 dB, ms",         &Figures::down20Ms,           7, congaKits,       50,    100 },
-    { "cowbell -20 dB, ms",       &Figures::down20Ms,           7, cowbellKits,     100,   150 },
+    { "kick crest, dB", &Figures::crest100Db, 0, allKits, 6, any },
+    { "snare -20 dB, ms", &Figures::down20Ms, 1, allKits, 80, 150 },
+    { "snare noise -20 dB, ms", &Figures::noiseDown20Ms, 1, allKits, 0, 150 },
+    { "snare crest, dB", &Figures::crest100Db, 1, allKits, 9, any },
+    { "clap tail 40-80 ms, dB", &Figures::tailDb, 2, allKits, -any, -15 },
+    { "clap -20 dB, ms", &Figures::down20Ms, 2, allKits, 80, 180 },
+    { "clap share above 6 kHz", &Figures::above6k, 2, allKits, 0.04, 0.12 },
+    { "closed hat above 7 kHz", &Figures::above7k, 4, allKits, 0.65, 1 },
+    { "closed hat above 10 kHz", &Figures::above10k, 4, allKits, 0.20, 1 },
+    { "closed hat -20 dB, ms", &Figures::down20Ms, 4, allKits, 30, 80 },
+    { "open hat -20 dB, ms", &Figures::down20Ms, 5, allKits, 250, 450 },
+    { "shaker above 7 kHz", &Figures::above7k, 6, allKits, 0.25, 1 },
+    { "conga -20 dB, ms", &Figures::down20Ms, 7, congaKits, 50, 100 },
+    { "cowbell -20 dB, ms", &Figures::down20Ms, 7, cowbellKits, 100, 150 },
 };
 
 struct DecodedKits
@@ -182,7 +185,10 @@ const DecodedKits& decodedKits()
     return *kits;
 }
 
-double octaves (double a, double b) { return a > 0.0 && b > 0.0 ? std::abs (std::log2 (a / b)) : 0.0; }
+double octaves (double a, double b)
+{
+    return a > 0.0 && b > 0.0 ? std::abs (std::log2 (a / b)) : 0.0;
+}
 } // namespace
 
 TEST (KitFiles, EveryRowMeetsItsMeasuredTargets)
@@ -195,8 +201,8 @@ TEST (KitFiles, EveryRowMeetsItsMeasuredTargets)
                 if ((t.drum >= 0 && t.drum != drum) || (t.kits & (1u << kit)) == 0)
                     continue;
                 const double v = kits.figures[kit][drum].*t.figure;
-                EXPECT_TRUE (v >= t.lo && v <= t.hi) << kitFileName (kit, drum) << ": " << t.what << " " << v
-                                                     << " outside " << t.lo << " .. " << t.hi;
+                EXPECT_TRUE (v >= t.lo && v <= t.hi)
+                    << kitFileName (kit, drum) << ": " << t.what << " " << v << " outside " << t.lo << " .. " << t.hi;
             }
 }
 
@@ -217,8 +223,8 @@ TEST (KitFiles, KitsSoundApartAndEquallyLoud)
                 const double spectrum = kitmeasure::spectrumDistanceDb (fa, fb);
                 const double decay = octaves (fa.down20Ms, fb.down20Ms), centroid = octaves (fa.centroidHz, fb.centroidHz);
                 EXPECT_TRUE (spectrum >= 5.0 || decay >= 0.5 || centroid >= 0.5)
-                    << kitFileName (a, drum) << " and " << kitFileName (b, drum) << " lie " << spectrum << " dB, "
-                    << decay << " octaves of decay and " << centroid << " octaves of centroid apart";
+                    << kitFileName (a, drum) << " and " << kitFileName (b, drum) << " lie " << spectrum << " dB, " << decay
+                    << " octaves of decay and " << centroid << " octaves of centroid apart";
             }
         }
         EXPECT_LE (loudest - quietest, 1.5) << kitFileName (0, drum) << " row: " << quietest << " to " << loudest << " LUFS";
@@ -267,8 +273,8 @@ TEST (KitFiles, GeneratorReproducesTheCommittedFilesByteForByte)
             juce::MemoryBlock generated, committed;
             ASSERT_TRUE (kitgen::encodeFlac (kitgen::renderSound (kit, drum), generated));
             ASSERT_TRUE (kitFolder().getChildFile (name).loadFileAsData (committed));
-            EXPECT_TRUE (generated == committed) << "generated " << generated.getSize()
-                                                 << " bytes, committed " << committed.getSize();
+            EXPECT_TRUE (generated == committed)
+                << "generated " << generated.getSize() << " bytes, committed " << committed.getSize();
         }
     }
 }

@@ -13,79 +13,88 @@ using namespace widgettest;
 
 namespace
 {
-    RowSteps hitsAt (std::initializer_list<int> positions, int velocity = 100)
+RowSteps hitsAt (std::initializer_list<int> positions, int velocity = 100)
+{
+    RowSteps steps {};
+    for (int p : positions)
+        steps[(size_t) p].velocity = (uint8_t) velocity;
+    return steps;
+}
+
+struct LaneRowTest : ::testing::Test
+{
+    FontBankHolder fonts = acquireFontBank();
+    std::unique_ptr<LaneRow> row;
+    std::vector<std::string> log;
+
+    ~LaneRowTest() override
     {
-        RowSteps steps {};
-        for (int p : positions)
-            steps[(size_t) p].velocity = (uint8_t) velocity;
-        return steps;
+        row.reset();
+        testing_helpers::pumpMessages (10);
+        releaseFontBank (fonts);
     }
 
-    struct LaneRowTest : ::testing::Test
+    void make (int index, LaneRow::View view)
     {
-        FontBankHolder fonts = acquireFontBank();
-        std::unique_ptr<LaneRow> row;
-        std::vector<std::string> log;
+        row = std::make_unique<LaneRow> (index);
+        row->setBounds (0, 0, 260, 28);
+        row->setView (view);
+        auto note = [this] (std::string s) { log.push_back (std::move (s)); };
+        row->onChange = [note] { note ("change"); };
+        row->onLockWanted = [note] (int, bool locked) { note (locked ? "lock 1" : "lock 0"); };
+        row->onMuteWanted = [note] (int, bool muted) { note (muted ? "mute 1" : "mute 0"); };
+        row->onSoloWanted = [note] (int, bool solo) { note (solo ? "solo 1" : "solo 0"); };
+        row->onFocusWanted = [note] (int, bool toggle) { note (toggle ? "focus toggle" : "focus only"); };
+        row->onDivisionWanted = [note] (int, int division, const RowSteps&) { note ("division " + std::to_string (division)); };
+        row->onRenameWanted = [note] (int r, const juce::String& name) {
+            note ("rename " + std::to_string (r) + " " + name.toStdString());
+        };
+        row->onTracksChanged = [note] { note ("tracks"); };
+        row->onStatus = [note] (const juce::String& text) { note ("status " + text.toStdString()); };
+        row->onAudition = [note] (int r, float level, int pitch) {
+            note ("audition " + std::to_string (r) + " " + juce::String (level, 2).toStdString() + " " + std::to_string (pitch));
+        };
+        row->onSampleLoaded = [note] { note ("loaded"); };
+    }
 
-        ~LaneRowTest() override
-        {
-            row.reset();
-            testing_helpers::pumpMessages (10);
-            releaseFontBank (fonts);
-        }
+    juce::TextButton* button (const juce::String& text)
+    {
+        return findChild<juce::TextButton> (*row, [text] (juce::TextButton& b) { return b.getButtonText() == text; });
+    }
 
-        void make (int index, LaneRow::View view)
-        {
-            row = std::make_unique<LaneRow> (index);
-            row->setBounds (0, 0, 260, 28);
-            row->setView (view);
-            auto note = [this] (std::string s) { log.push_back (std::move (s)); };
-            row->onChange = [note] { note ("change"); };
-            row->onLockWanted = [note] (int, bool locked) { note (locked ? "lock 1" : "lock 0"); };
-            row->onMuteWanted = [note] (int, bool muted) { note (muted ? "mute 1" : "mute 0"); };
-            row->onSoloWanted = [note] (int, bool solo) { note (solo ? "solo 1" : "solo 0"); };
-            row->onFocusWanted = [note] (int, bool toggle) { note (toggle ? "focus toggle" : "focus only"); };
-            row->onDivisionWanted = [note] (int, int division, const RowSteps&) { note ("division " + std::to_string (division)); };
-            row->onRenameWanted = [note] (int r, const juce::String& name) { note ("rename " + std::to_string (r) + " " + name.toStdString()); };
-            row->onTracksChanged = [note] { note ("tracks"); };
-            row->onStatus = [note] (const juce::String& text) { note ("status " + text.toStdString()); };
-            row->onAudition = [note] (int r, float level, int pitch) {
-                note ("audition " + std::to_string (r) + " " + juce::String (level, 2).toStdString() + " " + std::to_string (pitch));
-            };
-            row->onSampleLoaded = [note] { note ("loaded"); };
-        }
+    void click (const juce::String& text)
+    {
+        button (text)->triggerClick();
+        testing_helpers::pumpMessages (20);
+    }
+};
 
-        juce::TextButton* button (const juce::String& text)
-        {
-            return findChild<juce::TextButton> (*row, [text] (juce::TextButton& b) { return b.getButtonText() == text; });
-        }
-
-        void click (const juce::String& text)
-        {
-            button (text)->triggerClick();
-            testing_helpers::pumpMessages (20);
-        }
-    };
-
-    using Log = std::vector<std::string>;
-}
+using Log = std::vector<std::string>;
+} // namespace
 
 // Bars, division and last hit decide the repeat items; "+" marks a disabled
 // item, and a submenu lists its items in braces.
 TEST (LaneRowRepeat, ItemsFollowBarsDivisionAndLastHit)
 {
-    struct Case { int bars, division, lastHit; std::vector<std::string> expected; };
+    struct Case
+    {
+        int bars, division, lastHit;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         { 1, 1, -1, { "+Draw A Beat Or Two First" } },
-        { 1, 1, 2,  { "Beat 1 Across The Row" } },
-        { 2, 1, 5,  { "Beats 1-2 Across The Row", "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } },
-        { 2, 1, 12, { "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } },       // c = one bar: offered once
-        { 2, 1, 31, { "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } },       // c would fill the row
-        { 2, 0, 0,  { "Beat 1 Across The Row", "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } },
-        { 4, 0, 9,  { "Bars 1-2 Across The Row", "Bar 1 Across The Row",
-                      "Copy Bar To...{Bar 1 Into Bar 2,Bar 2 Into Bar 3,Bar 3 Into Bar 4}" } },
-        { 1, 2, 23, { "+Draw A Beat Or Two First" } },                                       // 1/16T: 6, 12, 24 = the row
-        { 1, 3, 9,  { "Beats 1-2 Across The Row" } },                                        // 1/32: 8, 16
+        { 1, 1, 2, { "Beat 1 Across The Row" } },
+        { 2, 1, 5, { "Beats 1-2 Across The Row", "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } },
+        { 2, 1, 12, { "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } }, // c = one bar: offered once
+        { 2, 1, 31, { "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } }, // c would fill the row
+        { 2, 0, 0, { "Beat 1 Across The Row", "Bar 1 Across The Row", "Copy Bar To...{Bar 1 Into Bar 2}" } },
+        { 4,
+          0,
+          9,
+          { "Bars 1-2 Across The Row", "Bar 1 Across The Row",
+            "Copy Bar To...{Bar 1 Into Bar 2,Bar 2 Into Bar 3,Bar 3 Into Bar 4}" } },
+        { 1, 2, 23, { "+Draw A Beat Or Two First" } }, // 1/16T: 6, 12, 24 = the row
+        { 1, 3, 9, { "Beats 1-2 Across The Row" } },   // 1/32: 8, 16
     };
 
     for (const auto& c : cases)
@@ -118,7 +127,10 @@ TEST_F (LaneRowTest, RepeatItemRepeatsTheRowAsItIsWhenTheMenuAnswers)
     view.steps = hitsAt ({ 1 });
     make (0, view);
     RowSteps written {};
-    row->onStepsEdited = [&] (int, const RowSteps& steps) { written = steps; log.push_back ("steps"); };
+    row->onStepsEdited = [&] (int, const RowSteps& steps) {
+        written = steps;
+        log.push_back ("steps");
+    };
 
     const auto menu = row->buildRowMenu();
     ASSERT_NE (findItem (menu, "Repeat"), nullptr);
@@ -238,8 +250,8 @@ TEST_F (LaneRowTest, RenamesAreTrimmedAndAtMost24Characters)
         editor = findChild<juce::TextEditor> (*row);
         ASSERT_NE (editor, nullptr);
         editor->insertTextAtCaret (typed);
-        editor->keyPressed (juce::KeyPress (juce::String (typed) == "Kept?" ? juce::KeyPress::escapeKey
-                                                                            : juce::KeyPress::returnKey));
+        editor->keyPressed (
+            juce::KeyPress (juce::String (typed) == "Kept?" ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
         testing_helpers::pumpMessages (20);
     }
     EXPECT_TRUE (log.empty());
@@ -278,7 +290,7 @@ TEST_F (LaneRowTest, LockStripAndMenuToggleTheLock)
     row->onLockChanged = [&] { ++lockNotices; };
 
     row->mouseDown (mouse (*row, { 8.0f, 14.0f }));
-    row->mouseDown (mouse (*row, { 30.0f, 14.0f }));   // right of the strip: nothing
+    row->mouseDown (mouse (*row, { 30.0f, 14.0f })); // right of the strip: nothing
     EXPECT_EQ (findItem (row->buildRowMenu(), "Lock Row (Generate Leaves It Alone)"), nullptr);
     findItem (row->buildRowMenu(), "Unlock Row (Generate Can Change It)")->action();
     EXPECT_EQ (log, (Log { "lock 1", "lock 0" }));

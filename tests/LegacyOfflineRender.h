@@ -50,7 +50,7 @@ using Lanes = pn::FloatLanes;
 // overlap; the detector level of each sample goes to levels.
 template <bool lowCut, bool glue, bool stereo>
 inline void filterAndDetect (float* l, float* r, int n, LegacyDrumBus::Biquad& fl, LegacyDrumBus::Biquad& fr, float& envelope,
-                      float attack, float release, float* levels) noexcept
+                             float attack, float release, float* levels) noexcept
 {
     float env = envelope;
     for (int i = 0; i < n; ++i)
@@ -184,12 +184,24 @@ inline void LegacyDrumBus::process (float* left, float* right, int numSamples) n
             const int mode = (lowCutOn ? 4 : 0) | (glueOn ? 2 : 0) | (stereo ? 1 : 0);
             switch (mode)
             {
-                case 2: legacy_detail::filterAndDetect<false, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 3: legacy_detail::filterAndDetect<false, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 4: legacy_detail::filterAndDetect<true, false, false> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 5: legacy_detail::filterAndDetect<true, false, true> (l, r, n, fl, fr, env, attack, release, gains); break;
-                case 6: legacy_detail::filterAndDetect<true, true, false> (l, r, n, fl, fr, env, attack, release, gains); break;
-                default: legacy_detail::filterAndDetect<true, true, true> (l, r, n, fl, fr, env, attack, release, gains); break;
+                case 2:
+                    legacy_detail::filterAndDetect<false, true, false> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 3:
+                    legacy_detail::filterAndDetect<false, true, true> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 4:
+                    legacy_detail::filterAndDetect<true, false, false> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 5:
+                    legacy_detail::filterAndDetect<true, false, true> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                case 6:
+                    legacy_detail::filterAndDetect<true, true, false> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
+                default:
+                    legacy_detail::filterAndDetect<true, true, true> (l, r, n, fl, fr, env, attack, release, gains);
+                    break;
             }
             filters[0] = fl;
             filters[1] = fr;
@@ -226,8 +238,14 @@ constexpr int openHatRow = SamplerEngine::openHatRow;
 constexpr int closedHatRow = SamplerEngine::closedHatRow;
 constexpr double chokeSeconds = SamplerEngine::chokeSeconds;
 constexpr double maxRenderSeconds = 15.0 * 60.0;
-inline double renderRateOf (double rate) noexcept { return rate > 0.0 && std::isfinite (rate) ? rate : 48000.0; }
-inline double renderTempoOf (double bpm) noexcept { return bpm > 0.0 && std::isfinite (bpm) ? bpm : 130.0; }
+inline double renderRateOf (double rate) noexcept
+{
+    return rate > 0.0 && std::isfinite (rate) ? rate : 48000.0;
+}
+inline double renderTempoOf (double bpm) noexcept
+{
+    return bpm > 0.0 && std::isfinite (bpm) ? bpm : 130.0;
+}
 } // namespace legacy_detail
 
 inline void legacyRenderOffline (PindrelProcessor& p, juce::AudioBuffer<float>& out, int row, double rate)

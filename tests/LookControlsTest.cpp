@@ -9,34 +9,33 @@ using looktest::paint;
 
 namespace
 {
-    // A component using the look, painted whole into an image.
-    template <typename T>
-    juce::Image snapshot (PindrelLookAndFeel& lnf, T& component)
-    {
-        component.setLookAndFeel (&lnf);
-        auto image = component.createComponentSnapshot (component.getLocalBounds());
-        component.setLookAndFeel (nullptr);
-        return image;
-    }
+// A component using the look, painted whole into an image.
+template <typename T>
+juce::Image snapshot (PindrelLookAndFeel& lnf, T& component)
+{
+    component.setLookAndFeel (&lnf);
+    auto image = component.createComponentSnapshot (component.getLocalBounds());
+    component.setLookAndFeel (nullptr);
+    return image;
 }
+} // namespace
 
 TEST (LookControls, ColourTableOverridesTheScheme)
 {
     PindrelLookAndFeel lnf;
     const juce::LookAndFeel_V4 schemeOnly (lnf.getCurrentColourScheme());
 
-    struct Case { int id; juce::uint32 argb; };
+    struct Case
+    {
+        int id;
+        juce::uint32 argb;
+    };
     const Case overridden[] = {
-        { juce::ComboBox::backgroundColourId,             0xff0e1011 },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0x4cb8f53c },
-        { juce::TextButton::buttonColourId,               0xff2c3135 },
-        { juce::TextButton::buttonOnColourId,             0xffb8f53c },
-        { juce::TooltipWindow::backgroundColourId,        0xff2a2f33 },
-        { juce::TextEditor::highlightColourId,            0x59b8f53c },
-        { juce::TextEditor::focusedOutlineColourId,       0x99b8f53c },
-        { juce::Slider::textBoxBackgroundColourId,        0x00000000 },
-        { juce::Slider::textBoxOutlineColourId,           0x00000000 },
-        { juce::ScrollBar::thumbColourId,                 0xff363c41 },
+        { juce::ComboBox::backgroundColourId, 0xff0e1011 },       { juce::PopupMenu::highlightedBackgroundColourId, 0x4cb8f53c },
+        { juce::TextButton::buttonColourId, 0xff2c3135 },         { juce::TextButton::buttonOnColourId, 0xffb8f53c },
+        { juce::TooltipWindow::backgroundColourId, 0xff2a2f33 },  { juce::TextEditor::highlightColourId, 0x59b8f53c },
+        { juce::TextEditor::focusedOutlineColourId, 0x99b8f53c }, { juce::Slider::textBoxBackgroundColourId, 0x00000000 },
+        { juce::Slider::textBoxOutlineColourId, 0x00000000 },     { juce::ScrollBar::thumbColourId, 0xff363c41 },
     };
 
     for (const auto& c : overridden)
@@ -51,23 +50,31 @@ TEST (LookControls, ColourTableOverridesTheScheme)
         EXPECT_EQ (lnf.findColour (id), schemeOnly.findColour (id)) << std::hex << id;
 
     EXPECT_EQ (lnf.getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::outline).getARGB(), 0xff0a0b0cu);
-    EXPECT_EQ (lnf.getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::highlightedText).getARGB(), 0xff000000u);
+    EXPECT_EQ (lnf.getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::highlightedText).getARGB(),
+               0xff000000u);
 }
 
 TEST (LookControls, LitKeyRule)
 {
-    struct Case { const char* name; bool toggled; juce::uint32 on, off; bool lit; juce::uint32 colour; };
+    struct Case
+    {
+        const char* name;
+        bool toggled;
+        juce::uint32 on, off;
+        bool lit;
+        juce::uint32 colour;
+    };
     const Case cases[] = {
-        { "default off",          false, 0xffb8f53c, 0xff2c3135, false, 0 },
-        { "default on: lime",     true,  0xffb8f53c, 0xff2c3135, true,  0xffb9f542 },
-        { "on in a dark colour",  true,  0xff303030, 0xff2c3135, true,  0xffb9f542 },
-        { "on in pink",           true,  0xffff5ca8, 0xff2c3135, true,  0xffff5ca8 },
-        { "off in pink",          false, 0xffb8f53c, 0xffff5ca8, true,  0xffff5ca8 },
-        { "off in lime",          false, 0xffb8f53c, 0xffb8f53c, true,  0xffb9f542 },
-        { "off, transparent",     false, 0xffb8f53c, 0x00ffffff, false, 0 },
-        { "off, half white",      false, 0xffb8f53c, 0x80ffffff, true,  0x80ffffff },
+        { "default off", false, 0xffb8f53c, 0xff2c3135, false, 0 },
+        { "default on: lime", true, 0xffb8f53c, 0xff2c3135, true, 0xffb9f542 },
+        { "on in a dark colour", true, 0xff303030, 0xff2c3135, true, 0xffb9f542 },
+        { "on in pink", true, 0xffff5ca8, 0xff2c3135, true, 0xffff5ca8 },
+        { "off in pink", false, 0xffb8f53c, 0xffff5ca8, true, 0xffff5ca8 },
+        { "off in lime", false, 0xffb8f53c, 0xffb8f53c, true, 0xffb9f542 },
+        { "off, transparent", false, 0xffb8f53c, 0x00ffffff, false, 0 },
+        { "off, half white", false, 0xffb8f53c, 0x80ffffff, true, 0x80ffffff },
         { "off, just under 0.45", false, 0xffb8f53c, 0xff727272, false, 0 },
-        { "off, just over 0.45",  false, 0xffb8f53c, 0xff747474, true,  0xff747474 },
+        { "off, just over 0.45", false, 0xffb8f53c, 0xff747474, true, 0xff747474 },
     };
 
     for (const auto& c : cases)
@@ -89,11 +96,16 @@ TEST (LookControls, LitKeyRule)
 TEST (LookControls, ButtonFontFollowsWidthHeightAndFontSize)
 {
     PindrelLookAndFeel lnf;
-    struct Case { int w, h; double fontSize; float height, kerning; };
+    struct Case
+    {
+        int w, h;
+        double fontSize;
+        float height, kerning;
+    };
     const Case cases[] = {
-        { 39, 30, 0,  10.0f * 1.12f, 0.08f },
-        { 40, 24, 0,  10.8f * 1.12f, 0.08f },
-        { 40, 40, 0,  12.5f * 1.12f, 0.08f },
+        { 39, 30, 0, 10.0f * 1.12f, 0.08f },
+        { 40, 24, 0, 10.8f * 1.12f, 0.08f },
+        { 40, 40, 0, 12.5f * 1.12f, 0.08f },
         { 30, 20, 11, 11.0f * 1.12f, 0.06f },
     };
 
@@ -124,7 +136,7 @@ TEST (LookControls, FalsePropertiesActAsAbsent)
 
     const auto a = snapshot (lnf, plain), b = snapshot (lnf, marked);
     EXPECT_TRUE (looktest::identical (a, b));
-    EXPECT_FALSE (inkBounds (a).isEmpty());   // the unlit key cap
+    EXPECT_FALSE (inkBounds (a).isEmpty()); // the unlit key cap
 }
 
 TEST (LookControls, TransparentUnlitButtonHasNoBody)
@@ -173,10 +185,15 @@ TEST (LookControls, LedPanelWidthFollowsTextBetweenFortyAndLabelWidth)
     PindrelLookAndFeel lnf;
     const auto font = condensedFont (10.5f);
 
-    struct Case { int width; const char* text; float expected; };
+    struct Case
+    {
+        int width;
+        const char* text;
+        float expected;
+    };
     const Case cases[] = {
-        { 100, "1",  40.0f },                        // short text: at least 40
-        { 30,  "1",  30.0f },                        // never wider than the label
+        { 100, "1", 40.0f }, // short text: at least 40
+        { 30, "1", 30.0f },  // never wider than the label
         { 200, "-12.5 dB REDUCTION", font.getStringWidthFloat ("-12.5 dB REDUCTION") + 14.0f },
     };
 
@@ -193,7 +210,8 @@ TEST (LookControls, LedPanelWidthFollowsTextBetweenFortyAndLabelWidth)
         for (int x = 0; x < c.width; ++x)
             if (image.getPixelAt (x, 1).getAlpha() > 200)
             {
-                if (x0 < 0) x0 = x;
+                if (x0 < 0)
+                    x0 = x;
                 x1 = x;
             }
 

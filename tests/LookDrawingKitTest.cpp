@@ -14,12 +14,16 @@ using looktest::paint;
 TEST (LookDrawingKit, NoiseIsTheFrameworkGeneratorWithKnownFirstValues)
 {
     // Worked out by hand from state' = state x 25214903917 + 11 mod 2^48.
-    struct Case { juce::int64 seed; float first, second; };
+    struct Case
+    {
+        juce::int64 seed;
+        float first, second;
+    };
     const Case cases[] = {
         { 20261106, 0.01690492033958435f, 0.723734438419342f },
-        { 777,      0.06960469484329224f, 0.9629523754119873f },
-        { 61123,    0.4754798710346222f,  0.9447519183158875f },
-        { -5,       0.9995520710945129f,  0.34614649415016174f },
+        { 777, 0.06960469484329224f, 0.9629523754119873f },
+        { 61123, 0.4754798710346222f, 0.9447519183158875f },
+        { -5, 0.9995520710945129f, 0.34614649415016174f },
     };
 
     for (const auto& c : cases)
@@ -71,8 +75,10 @@ TEST (LookDrawingKit, PanelTextureTilesAndStaysBelowItsAlphaCeiling)
         for (int x = 0; x < 512; ++x)
         {
             maxAlpha = juce::jmax (maxAlpha, alpha (x, y));
-            if (x > 0) maxStep = juce::jmax (maxStep, std::abs (alpha (x, y) - alpha (x - 1, y)));
-            if (y > 0) maxStep = juce::jmax (maxStep, std::abs (alpha (x, y) - alpha (x, y - 1)));
+            if (x > 0)
+                maxStep = juce::jmax (maxStep, std::abs (alpha (x, y) - alpha (x - 1, y)));
+            if (y > 0)
+                maxStep = juce::jmax (maxStep, std::abs (alpha (x, y) - alpha (x, y - 1)));
         }
 
         maxSeam = juce::jmax (maxSeam, std::abs (alpha (0, y) - alpha (511, y)));
@@ -81,13 +87,15 @@ TEST (LookDrawingKit, PanelTextureTilesAndStaysBelowItsAlphaCeiling)
 
     EXPECT_LE (maxAlpha, 158);
     EXPECT_GT (maxAlpha, 0);
-    EXPECT_LE (maxSeam, maxStep);   // the wrap-around edge is no rougher than any inner one
+    EXPECT_LE (maxSeam, maxStep); // the wrap-around edge is no rougher than any inner one
 }
 
 TEST (LookDrawingKit, WearMarksFollowTheirSeed)
 {
     const juce::Rectangle<float> area (0, 0, 120, 80);
-    auto marks = [&] (int count, int seed) { return paint (120, 80, [&] (juce::Graphics& g) { drawWearMarks (g, area, count, seed); }); };
+    auto marks = [&] (int count, int seed) {
+        return paint (120, 80, [&] (juce::Graphics& g) { drawWearMarks (g, area, count, seed); });
+    };
 
     EXPECT_TRUE (looktest::inkBounds (marks (0, 7)).isEmpty());
     EXPECT_FALSE (looktest::inkBounds (marks (3, 7)).isEmpty());
@@ -113,25 +121,27 @@ TEST (LookDrawingKit, ScanlinesEveryOtherRowFromTheSecond)
 
 namespace
 {
-    constexpr float a0 = -2.35619449f, a1 = 2.35619449f;
-    const juce::Colour green (0xff00ff00);
+constexpr float a0 = -2.35619449f, a1 = 2.35619449f;
+const juce::Colour green (0xff00ff00);
 
-    juce::Image knob (float size, float position, bool bipolar, bool enabled = true)
-    {
-        return paint ((int) size + 20, (int) size + 20, [&] (juce::Graphics& g) {
-            drawKnob (g, { 10.0f, 10.0f, size, size }, position, a0, a1, bipolar, false, enabled, green);
-        });
-    }
-
-    juce::Colour at (const juce::Image& image, float size, float angle, float radius)
-    {
-        const float c = 10.0f + size / 2.0f;
-        return image.getPixelAt ((int) std::floor (c + std::sin (angle) * radius),
-                                 (int) std::floor (c - std::cos (angle) * radius));
-    }
-
-    float tickAngle (int i) { return a0 + (float) i * (a1 - a0) / 20.0f; }
+juce::Image knob (float size, float position, bool bipolar, bool enabled = true)
+{
+    return paint ((int) size + 20, (int) size + 20, [&] (juce::Graphics& g) {
+        drawKnob (g, { 10.0f, 10.0f, size, size }, position, a0, a1, bipolar, false, enabled, green);
+    });
 }
+
+juce::Colour at (const juce::Image& image, float size, float angle, float radius)
+{
+    const float c = 10.0f + size / 2.0f;
+    return image.getPixelAt ((int) std::floor (c + std::sin (angle) * radius), (int) std::floor (c - std::cos (angle) * radius));
+}
+
+float tickAngle (int i)
+{
+    return a0 + (float) i * (a1 - a0) / 20.0f;
+}
+} // namespace
 
 // Knobs of 46 px and more carry 21 ticks just inside their edge; smaller ones none.
 TEST (LookDrawingKit, KnobTicksStartAt46Pixels)
@@ -155,14 +165,17 @@ TEST (LookDrawingKit, KnobTicksStartAt46Pixels)
 
 TEST (LookDrawingKit, KnobLightsTicksAndArcFromItsOrigin)
 {
-    struct Case { bool bipolar; float position; int firstLit, lastLit; bool arc; };
+    struct Case
+    {
+        bool bipolar;
+        float position;
+        int firstLit, lastLit;
+        bool arc;
+    };
     const Case cases[] = {
-        { true,  0.5f,  10, 10, false },   // centre: no arc, only the centre tick
-        { true,  0.25f,  5, 10, true },    // from a quarter of the travel up to the centre
-        { true,  0.8f,  10, 16, true },
-        { false, 0.0f,   0,  0, false },
-        { false, 0.5f,   0, 10, true },
-        { false, 1.0f,   0, 20, true },
+        { true, 0.5f, 10, 10, false }, // centre: no arc, only the centre tick
+        { true, 0.25f, 5, 10, true },  // from a quarter of the travel up to the centre
+        { true, 0.8f, 10, 16, true },  { false, 0.0f, 0, 0, false }, { false, 0.5f, 0, 10, true }, { false, 1.0f, 0, 20, true },
     };
 
     const float size = 60.0f, R0 = 29.0f, ar = R0 - 6.0f;
@@ -217,9 +230,19 @@ TEST (LookDrawingKit, GlowTextWithoutIntensityIsPlainText)
     const juce::Rectangle<float> area (0, 0, 80, 24);
     const juce::Colour colour (0x80b9f542);
 
-    const auto glowless = paint (80, 24, [&] (juce::Graphics& g) { g.setFont (font); drawGlowText (g, "LEVEL", area, juce::Justification::centred, colour, 0.0f); });
-    const auto plain = paint (80, 24, [&] (juce::Graphics& g) { g.setFont (font); g.setColour (colour); g.drawText ("LEVEL", area, juce::Justification::centred, false); });
-    const auto glowing = paint (80, 24, [&] (juce::Graphics& g) { g.setFont (font); drawGlowText (g, "LEVEL", area, juce::Justification::centred, colour, 1.0f); });
+    const auto glowless = paint (80, 24, [&] (juce::Graphics& g) {
+        g.setFont (font);
+        drawGlowText (g, "LEVEL", area, juce::Justification::centred, colour, 0.0f);
+    });
+    const auto plain = paint (80, 24, [&] (juce::Graphics& g) {
+        g.setFont (font);
+        g.setColour (colour);
+        g.drawText ("LEVEL", area, juce::Justification::centred, false);
+    });
+    const auto glowing = paint (80, 24, [&] (juce::Graphics& g) {
+        g.setFont (font);
+        drawGlowText (g, "LEVEL", area, juce::Justification::centred, colour, 1.0f);
+    });
 
     EXPECT_TRUE (looktest::identical (glowless, plain));
     EXPECT_FALSE (looktest::identical (glowing, plain));
@@ -234,14 +257,18 @@ TEST (LookDrawingKit, GlowTextHaloIsTheShiftedText)
     const juce::Rectangle<float> area (3.3f, 1.7f, 74.0f, 20.0f);
     const juce::Colour colour (0xffb9f542);
 
-    for (const auto justification : { juce::Justification::centred, juce::Justification::centredLeft, juce::Justification::centredRight })
+    for (const auto justification :
+         { juce::Justification::centred, juce::Justification::centredLeft, juce::Justification::centredRight })
     {
-        const auto glowing = paint (80, 24, [&] (juce::Graphics& g) { g.setFont (font); drawGlowText (g, "BAR 1.2", area, justification, colour, 0.8f); });
-        const auto shifted = paint (80, 24, [&] (juce::Graphics& g)
-        {
+        const auto glowing = paint (80, 24, [&] (juce::Graphics& g) {
+            g.setFont (font);
+            drawGlowText (g, "BAR 1.2", area, justification, colour, 0.8f);
+        });
+        const auto shifted = paint (80, 24, [&] (juce::Graphics& g) {
             g.setFont (font);
             g.setColour (colour.withAlpha ((juce::uint8) 33)); // 255 x 0.8 x 0.16, rounded
-            for (const auto d : { juce::Point<float> (-1.2f, 0), juce::Point<float> (1.2f, 0), juce::Point<float> (0, -1.2f), juce::Point<float> (0, 1.2f) })
+            for (const auto d : { juce::Point<float> (-1.2f, 0), juce::Point<float> (1.2f, 0), juce::Point<float> (0, -1.2f),
+                                  juce::Point<float> (0, 1.2f) })
                 g.drawText ("BAR 1.2", area + d, justification, false);
             g.setColour (colour.withAlpha ((juce::uint8) 16)); // 255 x 0.8 x 0.08, rounded
             for (const auto d : { juce::Point<float> (-2.2f, 0), juce::Point<float> (2.2f, 0) })
@@ -259,21 +286,22 @@ TEST (LookDrawingKit, PaintingLeavesTheGraphicsStateAlone)
 {
     const juce::Rectangle<float> r (2, 2, 56, 36);
     const std::pair<const char*, std::function<void (juce::Graphics&)>> painters[] = {
-        { "drawLed",           [&] (juce::Graphics& g) { drawLed (g, r.getCentre(), 3.0f, Palette::hot); } },
-        { "drawWearMarks",     [&] (juce::Graphics& g) { drawWearMarks (g, r, 4, 3); } },
-        { "drawScrew",         [&] (juce::Graphics& g) { drawScrew (g, r.getCentre(), 5.0f, 0.4f); } },
+        { "drawLed", [&] (juce::Graphics& g) { drawLed (g, r.getCentre(), 3.0f, Palette::hot); } },
+        { "drawWearMarks", [&] (juce::Graphics& g) { drawWearMarks (g, r, 4, 3); } },
+        { "drawScrew", [&] (juce::Graphics& g) { drawScrew (g, r.getCentre(), 5.0f, 0.4f); } },
         { "drawTexturedPanel", [&] (juce::Graphics& g) { drawTexturedPanel (g, r, Palette::panel, 5.0f); } },
-        { "drawGlowPanel",     [&] (juce::Graphics& g) { drawGlowPanel (g, r, 6.0f, Palette::panel, Palette::outline); } },
-        { "drawGlowText",      [&] (juce::Graphics& g) { drawGlowText (g, "ABC", r, juce::Justification::centred, Palette::ledLime, 0.9f); } },
-        { "drawScanlines",     [&] (juce::Graphics& g) { drawScanlines (g, r, 0.4f); } },
-        { "drawKeyCap",        [&] (juce::Graphics& g) { drawKeyCap (g, r, true, Palette::ledLime, true, true, 4.0f); } },
-        { "drawInsetPanel",    [&] (juce::Graphics& g) { drawInsetPanel (g, r, 3.0f); } },
-        { "drawGlassSheen",    [&] (juce::Graphics& g) { drawGlassSheen (g, r, 3.0f); } },
-        { "drawLcdScreen",     [&] (juce::Graphics& g) { drawLcdScreen (g, r, 3.0f); } },
-        { "drawKnob",          [&] (juce::Graphics& g) { drawKnob (g, r, 0.7f, a0, a1, true, true, false, Palette::ledLime); } },
-        { "drawRackPanel",     [&] (juce::Graphics& g) { drawRackPanel (g, r, 6.0f, 0.8f); } },
-        { "drawIcon",          [&] (juce::Graphics& g) { drawIcon (g, "dice", r, Palette::ledLime); } },
-        { "drawInstrumentIcon",[&] (juce::Graphics& g) { drawInstrumentIcon (g, 2, r, Palette::ledLime); } },
+        { "drawGlowPanel", [&] (juce::Graphics& g) { drawGlowPanel (g, r, 6.0f, Palette::panel, Palette::outline); } },
+        { "drawGlowText",
+          [&] (juce::Graphics& g) { drawGlowText (g, "ABC", r, juce::Justification::centred, Palette::ledLime, 0.9f); } },
+        { "drawScanlines", [&] (juce::Graphics& g) { drawScanlines (g, r, 0.4f); } },
+        { "drawKeyCap", [&] (juce::Graphics& g) { drawKeyCap (g, r, true, Palette::ledLime, true, true, 4.0f); } },
+        { "drawInsetPanel", [&] (juce::Graphics& g) { drawInsetPanel (g, r, 3.0f); } },
+        { "drawGlassSheen", [&] (juce::Graphics& g) { drawGlassSheen (g, r, 3.0f); } },
+        { "drawLcdScreen", [&] (juce::Graphics& g) { drawLcdScreen (g, r, 3.0f); } },
+        { "drawKnob", [&] (juce::Graphics& g) { drawKnob (g, r, 0.7f, a0, a1, true, true, false, Palette::ledLime); } },
+        { "drawRackPanel", [&] (juce::Graphics& g) { drawRackPanel (g, r, 6.0f, 0.8f); } },
+        { "drawIcon", [&] (juce::Graphics& g) { drawIcon (g, "dice", r, Palette::ledLime); } },
+        { "drawInstrumentIcon", [&] (juce::Graphics& g) { drawInstrumentIcon (g, 2, r, Palette::ledLime); } },
     };
 
     const juce::Colour marker (0xff123456);
@@ -294,7 +322,7 @@ TEST (LookDrawingKit, PaintingLeavesTheGraphicsStateAlone)
 
         EXPECT_EQ (g.getClipBounds(), clip);
         EXPECT_EQ (g.getCurrentFont(), font);
-        g.fillRect (60, 45, 2, 2);   // where no painter reaches
+        g.fillRect (60, 45, 2, 2); // where no painter reaches
         EXPECT_EQ (image.getPixelAt (65, 49).getARGB(), marker.getARGB());
     }
 }
@@ -318,7 +346,9 @@ TEST (LookDrawingKit, TinyAreasDrawSafely)
         });
     }
 
-    const auto nothing = paint (30, 30, [] (juce::Graphics& g) { drawKnob (g, { 5, 5, 0, 0 }, 0.5f, a0, a1, false, false, true, green); });
+    const auto nothing = paint (30, 30, [] (juce::Graphics& g) {
+        drawKnob (g, { 5, 5, 0, 0 }, 0.5f, a0, a1, false, false, true, green);
+    });
     EXPECT_TRUE (looktest::inkBounds (nothing).isEmpty());
 }
 
@@ -326,7 +356,13 @@ TEST (LookDrawingKit, TinyAreasDrawSafely)
 // wherever the tile grid is anchored and wherever the context's origin lies.
 TEST (LookDrawingKit, TiledTextureMatchesTheFrameworkTiledFill)
 {
-    struct Case { juce::Rectangle<float> area; int ax, ay; float opacity; juce::Point<int> origin; };
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        int ax, ay;
+        float opacity;
+        juce::Point<int> origin;
+    };
     const Case cases[] = {
         { { 0, 0, 700, 400 }, 0, 0, 1.0f, {} },
         { { 52, 7, 600, 333 }, 40, 0, 0.7f, {} },
@@ -336,10 +372,8 @@ TEST (LookDrawingKit, TiledTextureMatchesTheFrameworkTiledFill)
 
     for (const auto& c : cases)
     {
-        const auto draw = [&c] (bool framework)
-        {
-            return paint (720, 420, [&] (juce::Graphics& g)
-            {
+        const auto draw = [&c] (bool framework) {
+            return paint (720, 420, [&] (juce::Graphics& g) {
                 g.fillAll (juce::Colour (0xff30343a));
                 g.setOrigin (c.origin);
                 if (framework)

@@ -5,38 +5,44 @@
 
 namespace
 {
-    // A drawn character has its own outline: not empty, and not the face's
-    // "missing glyph" box (what a private-use code point gives).
-    bool faceDrawsCharacter (juce::Typeface& face, juce::juce_wchar c)
-    {
-        juce::Array<int> glyphs, missingGlyphs;
-        juce::Array<float> offsets, missingOffsets;
-        face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
-        face.getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0xe000), missingGlyphs, missingOffsets);
+// A drawn character has its own outline: not empty, and not the face's
+// "missing glyph" box (what a private-use code point gives).
+bool faceDrawsCharacter (juce::Typeface& face, juce::juce_wchar c)
+{
+    juce::Array<int> glyphs, missingGlyphs;
+    juce::Array<float> offsets, missingOffsets;
+    face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+    face.getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0xe000), missingGlyphs, missingOffsets);
 
-        juce::Path outline, missing;
-        face.getOutlineForGlyph (glyphs.getFirst(), outline);
-        face.getOutlineForGlyph (missingGlyphs.getFirst(), missing);
+    juce::Path outline, missing;
+    face.getOutlineForGlyph (glyphs.getFirst(), outline);
+    face.getOutlineForGlyph (missingGlyphs.getFirst(), missing);
 
-        if (outline.isEmpty())
-            return false;
+    if (outline.isEmpty())
+        return false;
 
-        juce::MemoryOutputStream a, b;
-        outline.writePathToStream (a);
-        missing.writePathToStream (b);
-        return a.getMemoryBlock() != b.getMemoryBlock();
-    }
+    juce::MemoryOutputStream a, b;
+    outline.writePathToStream (a);
+    missing.writePathToStream (b);
+    return a.getMemoryBlock() != b.getMemoryBlock();
 }
+} // namespace
 
 TEST (LookFonts, FactoriesGiveTheirFaceAndHeight)
 {
-    struct Case { juce::Font font; float height; const char* family; const char* style; };
+    struct Case
+    {
+        juce::Font font;
+        float height;
+        const char* family;
+        const char* style;
+    };
     const Case cases[] = {
-        { condensedFont (10.0f),      11.2f,  "Barlow Condensed", "Bold" },
-        { condensedFont (11.0f),      12.32f, "Barlow Condensed", "Bold" },
-        { condensedFontExact (10.0f), 10.0f,  "Barlow Condensed", "Bold" },
-        { semiBoldFont (10.0f),       10.6f,  "Barlow",           "SemiBold" },
-        { monoFont (10.0f),           10.0f,  "Share Tech Mono",  "Regular" },
+        { condensedFont (10.0f), 11.2f, "Barlow Condensed", "Bold" },
+        { condensedFont (11.0f), 12.32f, "Barlow Condensed", "Bold" },
+        { condensedFontExact (10.0f), 10.0f, "Barlow Condensed", "Bold" },
+        { semiBoldFont (10.0f), 10.6f, "Barlow", "SemiBold" },
+        { monoFont (10.0f), 10.0f, "Share Tech Mono", "Regular" },
     };
 
     for (const auto& c : cases)
@@ -51,9 +57,11 @@ TEST (LookFonts, FactoriesGiveTheirFaceAndHeight)
 TEST (LookFonts, BankHoldsTheFiveFacesInOrder)
 {
     auto bank = acquireFontBank();
-    const std::pair<const char*, const char*> expected[] = {
-        { "Barlow", "SemiBold" }, { "Barlow", "Bold" }, { "Barlow Condensed", "Bold" },
-        { "Big Shoulders Display", "Thin" }, { "Share Tech Mono", "Regular" } };
+    const std::pair<const char*, const char*> expected[] = { { "Barlow", "SemiBold" },
+                                                             { "Barlow", "Bold" },
+                                                             { "Barlow Condensed", "Bold" },
+                                                             { "Big Shoulders Display", "Thin" },
+                                                             { "Share Tech Mono", "Regular" } };
 
     for (size_t i = 0; i < 5; ++i)
     {
@@ -70,8 +78,8 @@ TEST (LookFonts, TextFacesCarryAsciiAndTheMiddleDot)
 {
     auto bank = acquireFontBank();
 
-    for (const auto index : { FontBank::barlowSemiBold, FontBank::barlowBold, FontBank::barlowCondensedBold,
-                              FontBank::shareTechMono })
+    for (const auto index :
+         { FontBank::barlowSemiBold, FontBank::barlowBold, FontBank::barlowCondensedBold, FontBank::shareTechMono })
     {
         auto& face = *(*bank)->typefaces[(size_t) index];
 
@@ -97,7 +105,7 @@ TEST (LookFonts, BankLivesWhileHeldAndIsRebuiltAfterTheLast)
 
         releaseFontBank (first);
         EXPECT_EQ (first, nullptr);
-        EXPECT_EQ ((*second)->typefaces[FontBank::barlowCondensedBold], firstFace);  // the other holder keeps it
+        EXPECT_EQ ((*second)->typefaces[FontBank::barlowCondensedBold], firstFace); // the other holder keeps it
         releaseFontBank (second);
     }
 

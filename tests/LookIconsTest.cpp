@@ -8,15 +8,15 @@ using looktest::paint;
 
 namespace
 {
-    const juce::StringArray iconNames { "heart", "heartOn", "lock", "reroll", "dice", "play", "chevron",
-                                        "dragout", "left", "right", "plusbox", "undo", "redo", "bin",
-                                        "double", "din", "wave", "notes", "keys", "knob", "split" };
+const juce::StringArray iconNames { "heart",   "heartOn", "lock",  "reroll",  "dice", "play", "chevron",
+                                    "dragout", "left",    "right", "plusbox", "undo", "redo", "bin",
+                                    "double",  "din",     "wave",  "notes",   "keys", "knob", "split" };
 
-    juce::Image icon (const juce::String& name, juce::Rectangle<float> box, int size = 60)
-    {
-        return paint (size, size, [&] (juce::Graphics& g) { drawIcon (g, name, box, juce::Colours::white); });
-    }
+juce::Image icon (const juce::String& name, juce::Rectangle<float> box, int size = 60)
+{
+    return paint (size, size, [&] (juce::Graphics& g) { drawIcon (g, name, box, juce::Colours::white); });
 }
+} // namespace
 
 TEST (LookIcons, EveryNameDrawsInkInsideItsBox)
 {
@@ -54,7 +54,7 @@ TEST (LookIcons, HeartOutlineAndFilledHeartShareTheirShape)
     const auto outline = icon ("heart", box, 40);
     const auto filled = icon ("heartOn", box, 40);
 
-    EXPECT_EQ (outline.getPixelAt (20, 21).getAlpha(), 0);      // inside the heart
+    EXPECT_EQ (outline.getPixelAt (20, 21).getAlpha(), 0); // inside the heart
     EXPECT_EQ (filled.getPixelAt (20, 21).getAlpha(), 255);
 
     // The outline's stroke sits on the filled shape's edge: about 0.75 px out.

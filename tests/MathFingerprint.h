@@ -23,10 +23,10 @@ inline uint64_t mathLibraryFingerprint()
     {
         const double x = i * step - 3.1;
         const float f = (float) x;
-        const double d[] = { std::sin (x), std::cos (x), std::tan (x * 0.3), std::exp (x), std::exp2 (x),
-                             std::log (i * 0.37), std::pow (1.7, x), std::tanh (x) };
-        const float g[] = { std::exp (f), std::log ((float) i * 0.37f), std::pow (10.0f, f * 0.05f), std::tanh (f),
-                            std::sin (f), std::exp2 (f) };
+        const double d[] = { std::sin (x),  std::cos (x),        std::tan (x * 0.3), std::exp (x),
+                             std::exp2 (x), std::log (i * 0.37), std::pow (1.7, x),  std::tanh (x) };
+        const float g[] = { std::exp (f), std::log ((float) i * 0.37f), std::pow (10.0f, f * 0.05f), std::tanh (f), std::sin (f),
+                            std::exp2 (f) };
         add (d, sizeof (d));
         add (g, sizeof (g));
     }

@@ -10,7 +10,11 @@ namespace
 {
 struct NoticeRecorder : pn::ModelListener
 {
-    explicit NoticeRecorder (PindrelProcessor& p) : processor (p) { processor.addModelListener (this); }
+    explicit NoticeRecorder (PindrelProcessor& p)
+        : processor (p)
+    {
+        processor.addModelListener (this);
+    }
     ~NoticeRecorder() override { processor.removeModelListener (this); }
     void modelChanged (uint32_t mask) override
     {
@@ -43,17 +47,24 @@ TEST (ModelChange, EveryChangeSaysWhatChanged)
         { "generate", [] (PindrelProcessor& p) { p.generate(); }, pn::patternChanged | pn::historyChanged },
         { "fill", [] (PindrelProcessor& p) { p.fill(); }, pn::patternChanged | pn::historyChanged },
         { "vary", [] (PindrelProcessor& p) { p.vary(); }, pn::patternChanged | pn::historyChanged },
-        { "history", [] (PindrelProcessor& p) { p.generate(); p.stepHistory (-1); }, pn::patternChanged | pn::historyChanged },
+        { "history",
+          [] (PindrelProcessor& p) {
+              p.generate();
+              p.stepHistory (-1);
+          },
+          pn::patternChanged | pn::historyChanged },
         { "rotate", [] (PindrelProcessor& p) { p.rotateRow (0, 1); }, pn::patternChanged },
         { "focus", [] (PindrelProcessor& p) { p.focusRow (2); }, pn::rowsChanged },
         { "add track", [] (PindrelProcessor& p) { p.addTrack (0); }, pn::rowsChanged | pn::patternChanged | pn::soundsChanged },
-        { "duplicate", [] (PindrelProcessor& p) { p.duplicateRow (1); }, pn::rowsChanged | pn::patternChanged | pn::soundsChanged },
+        { "duplicate", [] (PindrelProcessor& p) { p.duplicateRow (1); },
+          pn::rowsChanged | pn::patternChanged | pn::soundsChanged },
         { "sample", [&kick] (PindrelProcessor& p) { p.loadRowSample (0, kick); }, pn::soundsChanged },
         { "built-in sound", [] (PindrelProcessor& p) { p.useBuiltInSound (2); }, pn::soundsChanged },
         { "kit", [] (PindrelProcessor& p) { p.setBuiltInKit (3); }, pn::soundsChanged },
         { "kit files", [&kick] (PindrelProcessor& p) { p.loadKitFromFiles ({ kick.getFullPathName() }); }, pn::soundsChanged },
         { "root note", [] (PindrelProcessor& p) { p.setManualRootNote (0, 4); }, pn::soundsChanged },
-        { "switch slot", [] (PindrelProcessor& p) { p.switchSlot (2); }, pn::slotsChanged | pn::patternChanged | pn::rowsChanged | pn::historyChanged },
+        { "switch slot", [] (PindrelProcessor& p) { p.switchSlot (2); },
+          pn::slotsChanged | pn::patternChanged | pn::rowsChanged | pn::historyChanged },
         { "queue slot", [] (PindrelProcessor& p) { p.queueSlot (3); }, pn::slotsChanged },
         { "song mode", [] (PindrelProcessor& p) { p.setSongMode (true); }, pn::slotsChanged },
         { "feel", [] (PindrelProcessor& p) { p.applyFeel (1); }, pn::presetChanged | pn::patternChanged | pn::historyChanged },

@@ -20,7 +20,10 @@ bool pumpUntil (Condition done, int milliseconds)
 TEST (OpenExternal, TheHandlerSeesTheTargetAsItStands)
 {
     juce::StringArray seen;
-    auto previous = pn::setOpenExternalHandler ([&] (const juce::String& t) { seen.add (t); return true; });
+    auto previous = pn::setOpenExternalHandler ([&] (const juce::String& t) {
+        seen.add (t);
+        return true;
+    });
 
     EXPECT_TRUE (pn::openExternal ("https://example.com/a b?c=\"d\"&e=$(f)"));
     EXPECT_TRUE (pn::openExternal ("/home/user/My Kits/it's"));
@@ -42,9 +45,12 @@ TEST (OpenExternal, StartsXdgOpenWithOneUnchangedArgumentAndReapsIt)
     // arguments, each ended by a NUL, then exits.
     auto fake = dir.getChildFile ("xdg-open");
     fake.replaceWithText ("#!/bin/sh\n"
-                          "out='" + argvFile.getFullPathName() + "'\n"
-                          "printf '%s\\0' \"$$\" \"$#\" \"$@\" > \"$out.part\"\n"
-                          "mv \"$out.part\" \"$out\"\n", false, false, "\n");
+                          "out='"
+                              + argvFile.getFullPathName()
+                              + "'\n"
+                                "printf '%s\\0' \"$$\" \"$#\" \"$@\" > \"$out.part\"\n"
+                                "mv \"$out.part\" \"$out\"\n",
+                          false, false, "\n");
     ASSERT_TRUE (fake.setExecutePermission (true));
 
     const auto ran = dir.getChildFile ("ran");

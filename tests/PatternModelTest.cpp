@@ -34,8 +34,11 @@ TEST (PatternModel, Defaults)
 // Bars outside {1, 2, 4} never give a row longer than 128 steps.
 TEST (PatternModel, RowLengthSnapsBars)
 {
-    struct Case { int bars, division, length; };
-    const Case cases[] = { { 1, 0, 8 }, { 2, 2, 48 }, { 4, 3, 128 }, { 0, 1, 16 }, { -5, 1, 16 },
+    struct Case
+    {
+        int bars, division, length;
+    };
+    const Case cases[] = { { 1, 0, 8 },   { 2, 2, 48 },  { 4, 3, 128 },   { 0, 1, 16 }, { -5, 1, 16 },
                            { 3, 3, 128 }, { 9, 3, 128 }, { 1000, 2, 96 }, { 4, 7, 64 } };
     for (const auto& c : cases)
     {
@@ -109,7 +112,10 @@ TEST (PatternModel, FindHitCoveringStep)
 {
     Pattern p;
     p.steps[0][4] = hit (100, 3);
-    struct Case { int step, expected; };
+    struct Case
+    {
+        int step, expected;
+    };
     const Case cases[] = { { 3, -1 }, { 4, 4 }, { 5, 4 }, { 6, 4 }, { 7, -1 }, { -1, -1 }, { 500, -1 } };
     for (const auto& c : cases)
         EXPECT_EQ (findHitCoveringStep (p, 0, c.step), c.expected) << c.step;

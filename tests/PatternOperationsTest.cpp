@@ -7,7 +7,11 @@ namespace
 // Counts the notices that say the pattern changed.
 struct CallbackCounter : pn::ModelListener
 {
-    explicit CallbackCounter (PindrelProcessor& p) : processor (p) { processor.addModelListener (this); }
+    explicit CallbackCounter (PindrelProcessor& p)
+        : processor (p)
+    {
+        processor.addModelListener (this);
+    }
     ~CallbackCounter() override { processor.removeModelListener (this); }
     void modelChanged (uint32_t mask) override
     {
@@ -212,8 +216,7 @@ TEST (PatternOperations, FillVariantSeed)
     p.rowSeeds[0] = 2147483646u;
     p.songFillSeed = 2147483647;
     Pattern wrapped = p.pattern;
-    applyFill (wrapped, p.makeGeneratorSettings(),
-               (2147483647u * 40503u + 0u - 2147483646u * 1640531535u) | 1u, RowMask {});
+    applyFill (wrapped, p.makeGeneratorSettings(), (2147483647u * 40503u + 0u - 2147483646u * 1640531535u) | 1u, RowMask {});
     EXPECT_TRUE (p.getSlotFillPattern (0) == wrapped);
 }
 

@@ -32,9 +32,9 @@ TEST (PitchDetection, TonesReadTheirNote)
         { Wave::sine, 110.0, 48000.0, 0.005 }, // A2 = 45.00
         { Wave::saw, 110.0, 48000.0, 0.01 },
         { Wave::sine, 440.0, 44100.0, 0.01 },
-        { Wave::saw, 65.406, 44100.0, 0.01 },  // C2
-        { Wave::sine, 41.2, 48000.0, 0.02 },   // E1, a sub
-        { Wave::sine, 110.0, 96000.0, 0.01 },  // decimated to 48 kHz
+        { Wave::saw, 65.406, 44100.0, 0.01 }, // C2
+        { Wave::sine, 41.2, 48000.0, 0.02 },  // E1, a sub
+        { Wave::sine, 110.0, 96000.0, 0.01 }, // decimated to 48 kHz
         { Wave::saw, 220.0, 192000.0, 0.01 },
         { Wave::sine, 110.0, 88200.0, 0.01 },
         // Near the top of the range the dip can lie below the lowest lag; the refinement then
@@ -158,7 +158,12 @@ TEST (PitchDetection, DecisionRules)
         { "consistent far apart", { { 45.0f, 0, true }, { 45.3f, 4, false } }, {}, true, 45.3f, false },
         { "far apart, one stray", { { 60.0f, 0, true }, { 52.0f, 3, false }, { 52.1f, 5, false } }, {}, true, 60.0f, true },
         { "stray without flag", { { 60.0f, 0, true }, { 52.0f, 3, false }, { 52.1f, 5, false } }, {}, false, -1.0f, false },
-        { "low octave jumps", { { 45.0f, 0, true }, { 33.1f, 1, false }, { 45.2f, 2, false }, { 33.0f, 3, false } }, {}, true, 33.1f, false },
+        { "low octave jumps",
+          { { 45.0f, 0, true }, { 33.1f, 1, false }, { 45.2f, 2, false }, { 33.0f, 3, false } },
+          {},
+          true,
+          33.1f,
+          false },
         { "two low, apart", { { 30.0f, 0, true }, { 42.0f, 1, false } }, {}, false, 42.0f, false },
         { "best of several", { { 60.0f, 0, false }, { 72.0f, 1, true } }, {}, true, 72.0f, true },
     };

@@ -126,7 +126,13 @@ TEST (PluginState, ShortFormLeavesSongStateAlone)
 TEST (PluginState, ValuesAreMadeFiniteAndLegal)
 {
     PindrelProcessor p;
-    struct Case { const char* attribute; juce::var value; int lane; std::function<bool (PindrelProcessor&)> check; };
+    struct Case
+    {
+        const char* attribute;
+        juce::var value;
+        int lane;
+        std::function<bool (PindrelProcessor&)> check;
+    };
     const auto nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         { "bars", 0, -1, [] (PindrelProcessor& q) { return q.pattern.bars == 1; } },
@@ -137,8 +143,10 @@ TEST (PluginState, ValuesAreMadeFiniteAndLegal)
         { "key", -7, -1, [] (PindrelProcessor& q) { return q.grooveKey == -1; } },
         { "builtInKit", 9, -1, [] (PindrelProcessor& q) { return q.builtInKit == 4; } },
         { "slot", 12, -1, [] (PindrelProcessor& q) { return q.modelSlot == 7 && q.currentSlot.load() == 7; } },
-        { "chain", "0 9 -1 3f x 2", -1, [] (PindrelProcessor& q) { // "x" has no digits: slot 0
-              return q.songChain.size() == 4 && q.songChain[1].slot == 3 && q.songChain[1].fill && q.songChain[2].slot == 0; } },
+        { "chain", "0 9 -1 3f x 2", -1,
+          [] (PindrelProcessor& q) { // "x" has no digits: slot 0
+              return q.songChain.size() == 4 && q.songChain[1].slot == 3 && q.songChain[1].fill && q.songChain[2].slot == 0;
+          } },
         { "chain", "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", -1, [] (PindrelProcessor& q) { return q.songChain.size() == 16; } },
         { "song", 1, -1, [] (PindrelProcessor& q) { return ! q.songMode.load(); } }, // empty chain: song mode stays off
         { "fillSeed", "-1", -1, [] (PindrelProcessor& q) { return q.fillSeed == 4294967295u; } },
@@ -157,10 +165,10 @@ TEST (PluginState, ValuesAreMadeFiniteAndLegal)
         { "active", 0, 2, [] (PindrelProcessor& q) { return q.pattern.inUse[2]; } },
         { "name", "Mine", 2, [] (PindrelProcessor& q) { return q.rowNames[2].isEmpty(); } },
         { "note", 30, 0, [] (PindrelProcessor& q) { return q.manualRoot[0] == 11; } },
-        { "steps", "300:9:99999:-80:0:0:99 5", 0, [] (PindrelProcessor& q) {
+        { "steps", "300:9:99999:-80:0:0:99 5", 0,
+          [] (PindrelProcessor& q) {
               const auto& s = q.pattern.steps[0];
-              return s[0] == Step { 127, 3, 1.0f, -36, 1, 1, 20 } && s[1].velocity == 5 && s[1].chance == 100
-                     && s[2] == Step {};
+              return s[0] == Step { 127, 3, 1.0f, -36, 1, 1, 20 } && s[1].velocity == 5 && s[1].chance == 100 && s[2] == Step {};
           } },
     };
     for (const auto& c : cases)
@@ -222,21 +230,28 @@ TEST (PluginState, StepAndGrooveTexts)
     g.velocityFactor.fill (1.0f);
     const auto grooveText = grooveToText (g);
     EXPECT_TRUE (grooveText.startsWith ("0.5800 1 2 128.00 37 | 1.000 1.000"));
-    EXPECT_TRUE (grooveText.endsWith ("| 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000"));
+    EXPECT_TRUE (grooveText.endsWith (
+        "| 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000"));
 
     const auto read = grooveFromText (grooveText);
     EXPECT_TRUE (read.valid);
     EXPECT_DOUBLE_EQ (read.swing, 0.58);
     EXPECT_EQ (read.onsetCount, 37);
 
-    struct Bad { const char* text; };
-    const Bad bad[] = { { "" }, { "0.5 1 1 120 4 | 1 1 | 0 0" }, { "0.5 1 1 120 | 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 | 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" },
+    struct Bad
+    {
+        const char* text;
+    };
+    const Bad bad[] = { { "" },
+                        { "0.5 1 1 120 4 | 1 1 | 0 0" },
+                        { "0.5 1 1 120 | 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 | 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" },
                         { "0.5 1 1 nan 4 | 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 | 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" },
                         { "0.5 1 1 0 4 | 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 | 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" } };
     for (const auto& b : bad)
         EXPECT_FALSE (grooveFromText (b.text).valid) << b.text;
 
-    const auto clamped = grooveFromText ("0.9 1 0 120 4 | 9 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 | 0.5 -0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 nan");
+    const auto clamped =
+        grooveFromText ("0.9 1 0 120 4 | 9 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 | 0.5 -0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 nan");
     EXPECT_TRUE (clamped.valid);
     EXPECT_DOUBLE_EQ (clamped.swing, 0.75);
     EXPECT_EQ (clamped.bars, 1);
@@ -348,8 +363,8 @@ TEST (PluginState, DeepNestingIsRefused)
     const auto saved = extendedText (p);
     juce::MemoryBlock good;
     p.getStateInformation (good);
-    const juce::String goodText = juce::String::fromUTF8 ((const char*) good.getData() + 8,
-                                                          (int) juce::ByteOrder::littleEndianInt ((const char*) good.getData() + 4));
+    const juce::String goodText = juce::String::fromUTF8 (
+        (const char*) good.getData() + 8, (int) juce::ByteOrder::littleEndianInt ((const char*) good.getData() + 4));
     ASSERT_TRUE (pn::xmlNestingWithin (goodText.toRawUTF8(), goodText.getNumBytesAsUTF8(), pn::maxStateXmlDepth));
 
     p.pattern.steps[0][0].velocity = 5;
@@ -366,9 +381,9 @@ TEST (PluginState, DeepNestingIsRefused)
         return "<Pindrel>" + juce::String::repeatedString (open, n) + juce::String::repeatedString (close, n) + "</Pindrel>";
     };
     // Quotes, comments, CDATA and stray closing tags cannot hide the depth.
-    for (const auto& text : { nest ("<a>", "</a>", 100000), nest ("<a b=\"/>\">", "</a>", 100000),
-                              nest ("<a><!-- </a></a> -->", "</a>", 100000), nest ("<a><![CDATA[</a>]]>", "</a>", 100000),
-                              juce::String ("<!DOCTYPE x [<!ENTITY e \"e\">]><Pindrel/>") })
+    for (const auto& text :
+         { nest ("<a>", "</a>", 100000), nest ("<a b=\"/>\">", "</a>", 100000), nest ("<a><!-- </a></a> -->", "</a>", 100000),
+           nest ("<a><![CDATA[</a>]]>", "</a>", 100000), juce::String ("<!DOCTYPE x [<!ENTITY e \"e\">]><Pindrel/>") })
     {
         const auto b = blob (text);
         p.setStateInformation (b.getData(), (int) b.getSize());

@@ -93,7 +93,8 @@ TEST_F (PresetFiles, NewerSettingFileWins)
     EXPECT_EQ (readPresetsFolderSetting (settings.perUser), String());
     EXPECT_EQ (presetsFolder(), sharedFolder);
     touch (settings.allUsers, "   ");
-    EXPECT_EQ (presetsFolder(), File::getSpecialLocation (File::userDocumentsDirectory).getChildFile ("Nemorra Audio/Pindrel/Presets"));
+    EXPECT_EQ (presetsFolder(),
+               File::getSpecialLocation (File::userDocumentsDirectory).getChildFile ("Nemorra Audio/Pindrel/Presets"));
     EXPECT_EQ (readPresetsFolderSetting (root), String());
     EXPECT_EQ (readPresetsFolderSetting (File ("/dev/zero")), String());
 }

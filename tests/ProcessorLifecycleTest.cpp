@@ -15,7 +15,7 @@ TEST (ProcessorLifecycle, BusesAndBasics)
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getTotalNumInputChannels(), 0);
 
-    const char* names[] = { "Main", "Kick", "Snare", "Clap", "Rim", "Closed Hat", "Open Hat",
+    const char* names[] = { "Main",   "Kick", "Snare",   "Clap",     "Rim",      "Closed Hat", "Open Hat",
                             "Shaker", "Perc", "Track 9", "Track 10", "Track 11", "Track 12" };
     ASSERT_EQ (p.getBusCount (false), 13);
     for (int i = 0; i < 13; ++i)

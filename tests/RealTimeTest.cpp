@@ -88,9 +88,15 @@ TEST (RealTime, ProcessBlockNeverAllocatesWhileTheModelChanges)
     {
         switch (changes++ % 4)
         {
-            case 0: p.generate(); break;
-            case 1: p.fill(); break;
-            case 2: p.queueSlot (changes % 8 == 2 ? 1 : 0); break;
+            case 0:
+                p.generate();
+                break;
+            case 1:
+                p.fill();
+                break;
+            case 2:
+                p.queueSlot (changes % 8 == 2 ? 1 : 0);
+                break;
             default:
                 p.sampler.setRowSample (changes % 12, builtInKitSample (changes % 5, changes % 8));
                 p.sampler.purgeRetired (juce::Time::getMillisecondCounter(), 0);
@@ -109,9 +115,9 @@ TEST (RealTime, ProcessBlockNeverAllocatesWhileTheModelChanges)
 // The counter must see the framework's own heap blocks, which use malloc rather than new.
 TEST (RealTime, CounterSeesFrameworkHeapBlocks)
 {
-   #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer runtime owns malloc";
-   #else
+#else
     juce::MidiBuffer midi;
     juce::Array<int> numbers;
     pn::test::AllocationCounter counter;
@@ -121,7 +127,7 @@ TEST (RealTime, CounterSeesFrameworkHeapBlocks)
         numbers.add (i);
     }
     EXPECT_GT (counter.count(), 0u);
-   #endif
+#endif
 }
 
 TEST (RealTime, SplitOutputsWithADisabledBusFallBackToMain)

@@ -507,7 +507,10 @@ void referenceBlock (SamplerVoice& v, float rowGain, float* outL, float* outR, i
         v.stopAt = std::max (v.stopAt - n, 0);
 }
 
-bool sameBits (const void* a, const void* b, size_t bytes) { return std::memcmp (a, b, bytes) == 0; }
+bool sameBits (const void* a, const void* b, size_t bytes)
+{
+    return std::memcmp (a, b, bytes) == 0;
+}
 } // namespace
 
 // One voice per row on buffers of its own, with random sounds, sample rates, pitches, starts,
@@ -525,8 +528,8 @@ TEST (RenderRegression, SamplerMatchesPlainLoop)
         for (int r = 0; r < pn::numRows; ++r)
         {
             const double rates[] = { 48000.0, 44100.0, 96000.0, 22050.0 };
-            engine.setRowSample (r, noiseSample (0.05 + 0.4 * random.nextDouble(), (uint32_t) (trial * 100 + r),
-                                                 rates[random.nextInt (4)]));
+            engine.setRowSample (
+                r, noiseSample (0.05 + 0.4 * random.nextDouble(), (uint32_t) (trial * 100 + r), rates[random.nextInt (4)]));
             engine.rowGain[(size_t) r].store (0.5f + random.nextFloat());
             auto& p = engine.rowParams[(size_t) r];
             const float tunes[] = { 0.0f, 12.0f, -12.0f, 7.0f, -0.3f, 24.0f };
@@ -575,7 +578,8 @@ TEST (RenderRegression, SamplerMatchesPlainLoop)
                 if (random.nextInt (3) != 0)
                     continue;
                 const int delay = random.nextInt (n + 10) - 5;
-                engine.startVoice (r, random.nextFloat(), delay, (float) (random.nextInt (13) - 6), random.nextBool() ? -1 : 2000);
+                engine.startVoice (r, random.nextFloat(), delay, (float) (random.nextInt (13) - 6),
+                                   random.nextBool() ? -1 : 2000);
                 for (int i = 0; i < SamplerEngine::numVoices; ++i)
                     if (engine.voices[(size_t) i].active && engine.voices[(size_t) i].row == r)
                         voiceOf[(size_t) r] = i;
@@ -609,8 +613,9 @@ TEST (RenderRegression, SamplerMatchesPlainLoop)
             size_t firstDiff = 0;
             while (firstDiff < out.size() && sameBits (&out[firstDiff], &expected[firstDiff], sizeof (float)))
                 ++firstDiff;
-            ASSERT_EQ (firstDiff, out.size()) << "trial " << trial << " block " << block << " row " << firstDiff / 2048
-                                              << " sample " << firstDiff % 1024 << ": " << out[firstDiff] << " vs " << expected[firstDiff];
+            ASSERT_EQ (firstDiff, out.size())
+                << "trial " << trial << " block " << block << " row " << firstDiff / 2048 << " sample " << firstDiff % 1024
+                << ": " << out[firstDiff] << " vs " << expected[firstDiff];
             for (int r = 0; r < pn::numRows; ++r)
             {
                 if (voiceOf[(size_t) r] < 0)
@@ -641,7 +646,7 @@ TEST (RenderRegression, DrumBusBlocksMatchSampleBySample)
     {
         float lowCut, glue, drive;
     };
-    const Amounts cases[] = { { 80.0f, 0.7f, 0.5f }, { 0.0f, 0.3f, 0.0f }, { 0.0f, 0.0f, 1.0f },
+    const Amounts cases[] = { { 80.0f, 0.7f, 0.5f },  { 0.0f, 0.3f, 0.0f },  { 0.0f, 0.0f, 1.0f },
                               { 200.0f, 0.0f, 0.0f }, { 30.0f, 1.0f, 0.0f }, { 0.0f, 0.6f, 0.3f } };
     for (const auto& amounts : cases)
         for (int channels : { 2, 1 })
@@ -723,11 +728,16 @@ TEST (RenderRegression, WithinAMillionthOfTheTwoPassRender)
         int row;
     };
     const Case cases[] = {
-        { "default mix", defaultGroove, 0, -1 },          { "default snare stem", defaultGroove, 0, 1 },
-        { "shaped mix", shapedGroove, 0, -1 },            { "shaped open-hat stem", shapedGroove, 0, 5 },
-        { "shaped bass stem", shapedGroove, 0, 8 },       { "shaped mix with bus", shapedGroove, 1, -1 },
-        { "default mix with bus", defaultGroove, 1, -1 }, { "crowded mix", crowdedGroove, 0, -1 },
-        { "crowded mix with bus", crowdedGroove, 1, -1 }, { "default mix, full glue", defaultGroove, 2, -1 },
+        { "default mix", defaultGroove, 0, -1 },
+        { "default snare stem", defaultGroove, 0, 1 },
+        { "shaped mix", shapedGroove, 0, -1 },
+        { "shaped open-hat stem", shapedGroove, 0, 5 },
+        { "shaped bass stem", shapedGroove, 0, 8 },
+        { "shaped mix with bus", shapedGroove, 1, -1 },
+        { "default mix with bus", defaultGroove, 1, -1 },
+        { "crowded mix", crowdedGroove, 0, -1 },
+        { "crowded mix with bus", crowdedGroove, 1, -1 },
+        { "default mix, full glue", defaultGroove, 2, -1 },
     };
     for (const auto& c : cases)
     {

@@ -49,8 +49,16 @@ void setTune (PindrelProcessor& p, int row, float semitones)
 
 TEST (RootNotes, NoteNames)
 {
-    const std::pair<int, const char*> cases[] = { { 0, "C" }, { 1, "C#" }, { 9, "A" }, { 11, "B" }, { 12, "C" },
-                                                  { 25, "C#" }, { 57, "A" }, { -1, "B" }, { -12, "C" }, { -13, "B" },
+    const std::pair<int, const char*> cases[] = { { 0, "C" },
+                                                  { 1, "C#" },
+                                                  { 9, "A" },
+                                                  { 11, "B" },
+                                                  { 12, "C" },
+                                                  { 25, "C#" },
+                                                  { 57, "A" },
+                                                  { -1, "B" },
+                                                  { -12, "C" },
+                                                  { -13, "B" },
                                                   { std::numeric_limits<int>::min(), "E" } };
     for (const auto& [note, name] : cases)
         EXPECT_EQ (noteName (note), name) << note;

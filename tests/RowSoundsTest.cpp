@@ -22,8 +22,7 @@ juce::File testFolder()
 }
 
 // A 16-bit PCM WAV written by hand, so that any sample rate can be stored.
-juce::File writeWav (const juce::String& name, int channels, uint32_t rate, int frames,
-                     std::function<float (int, int)> fn = {})
+juce::File writeWav (const juce::String& name, int channels, uint32_t rate, int frames, std::function<float (int, int)> fn = {})
 {
     juce::MemoryOutputStream out;
     const uint32_t dataBytes = (uint32_t) (frames * channels * 2);
@@ -72,10 +71,10 @@ juce::MemoryBlock flacData (int channels, double rate, int frames)
 
 TEST (RowSounds, RowSoundParamsFollowTheParameters)
 {
-    const std::pair<const char*, int> columns[] = { { "tune", 0 }, { "start", 1 }, { "attack", 2 }, { "hold", 3 },
-                                                    { "decay", 4 }, { "lowcut", 5 }, { "highcut", 6 }, { "drive", 7 },
-                                                    { "pan", 8 }, { "vel", 9 }, { "reverse", 10 }, { "glide", 11 },
-                                                    { "lcres", 14 }, { "hcres", 15 }, { "lcslope", 16 }, { "hcslope", 17 },
+    const std::pair<const char*, int> columns[] = { { "tune", 0 },      { "start", 1 },     { "attack", 2 },   { "hold", 3 },
+                                                    { "decay", 4 },     { "lowcut", 5 },    { "highcut", 6 },  { "drive", 7 },
+                                                    { "pan", 8 },       { "vel", 9 },       { "reverse", 10 }, { "glide", 11 },
+                                                    { "lcres", 14 },    { "hcres", 15 },    { "lcslope", 16 }, { "hcslope", 17 },
                                                     { "tonefreq", 18 }, { "tonegain", 19 }, { "toneq", 20 } };
     for (const auto& [suffix, column] : columns)
         EXPECT_EQ (rowParameterIndex (suffix), column) << suffix;
@@ -91,10 +90,24 @@ TEST (RowSounds, RowSoundParamsFollowTheParameters)
     EXPECT_EQ (defaults.toneQ, 1.0f);
 
     auto set = [&p] (const char* suffix, float v) { p.setParameterPlain (PindrelProcessor::getRowParameterId (3, suffix), v); };
-    set ("tune", -5.0f); set ("start", 40.0f); set ("attack", 12.0f); set ("hold", 200.0f); set ("decay", 900.0f);
-    set ("lowcut", 150.0f); set ("highcut", 5000.0f); set ("lcres", 50.0f); set ("hcres", 25.0f);
-    set ("lcslope", 1.0f); set ("hcslope", 0.0f); set ("tonefreq", 2000.0f); set ("tonegain", -6.0f);
-    set ("toneq", 2.0f); set ("drive", 30.0f); set ("pan", -40.0f); set ("vel", 60.0f); set ("reverse", 1.0f);
+    set ("tune", -5.0f);
+    set ("start", 40.0f);
+    set ("attack", 12.0f);
+    set ("hold", 200.0f);
+    set ("decay", 900.0f);
+    set ("lowcut", 150.0f);
+    set ("highcut", 5000.0f);
+    set ("lcres", 50.0f);
+    set ("hcres", 25.0f);
+    set ("lcslope", 1.0f);
+    set ("hcslope", 0.0f);
+    set ("tonefreq", 2000.0f);
+    set ("tonegain", -6.0f);
+    set ("toneq", 2.0f);
+    set ("drive", 30.0f);
+    set ("pan", -40.0f);
+    set ("vel", 60.0f);
+    set ("reverse", 1.0f);
     set ("glide", 80.0f);
 
     const auto r = p.getRowSoundParams (3);
@@ -149,9 +162,16 @@ TEST (RowSounds, LoaderRefusesBadFilesAndKeepsTheRowSound)
     fifo.deleteFile();
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    const juce::File refused[] = { folder.getChildFile ("missing.wav"), folder, empty, text, noFrames, fifo,
-                                   writeWav ("slow.wav", 1, 4000, 1000), writeWav ("fast.wav", 1, 400000, 1000),
-                                   writeWav ("tooslow.wav", 1, 7999, 1000), writeWav ("toofast.wav", 1, 384001, 1000) };
+    const juce::File refused[] = { folder.getChildFile ("missing.wav"),
+                                   folder,
+                                   empty,
+                                   text,
+                                   noFrames,
+                                   fifo,
+                                   writeWav ("slow.wav", 1, 4000, 1000),
+                                   writeWav ("fast.wav", 1, 400000, 1000),
+                                   writeWav ("tooslow.wav", 1, 7999, 1000),
+                                   writeWav ("toofast.wav", 1, 384001, 1000) };
     for (const auto& file : refused)
     {
         auto result = std::async (std::launch::async, [&p, file] { return p.loadRowSample (0, file); });
@@ -180,7 +200,8 @@ TEST (RowSounds, LoaderRefusesBadFilesAndKeepsTheRowSound)
 TEST (RowSounds, LoaderReadsAtMostTwentySecondsOnTwoChannels)
 {
     PindrelProcessor p;
-    const auto stereo = writeWav ("long.wav", 2, 44100, 44100 * 30, [] (int i, int c) { return c == 0 ? 0.5f : (i == 0 ? -0.5f : 0.0f); });
+    const auto stereo =
+        writeWav ("long.wav", 2, 44100, 44100 * 30, [] (int i, int c) { return c == 0 ? 0.5f : (i == 0 ? -0.5f : 0.0f); });
     ASSERT_TRUE (p.loadRowSample (5, stereo));
     const auto s = p.sampler.getRowSample (5);
     EXPECT_EQ (s->audio.getNumChannels(), 2);
@@ -207,14 +228,31 @@ TEST (RowSounds, LoaderReadsAtMostTwentySecondsOnTwoChannels)
 
 TEST (RowSounds, ParseBuiltInSampleId)
 {
-    struct Case { const char* text; bool ok; int kit, drum; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int kit, drum;
+    };
     const Case cases[] = {
-        { "builtin:0/0", true, 0, 0 },     { "builtin:4/7", true, 4, 7 },   { "builtin:1/5", true, 1, 5 },
-        { "builtin:04/07", true, 4, 7 },   { "builtin:2x/3y", true, 2, 3 }, { "builtin:5/0", false, 0, 0 },
-        { "builtin:0/8", false, 0, 0 },    { "builtin:1/2/3", false, 0, 0 }, { "builtin:-1/2", false, 0, 0 },
-        { "builtin:1/-2", false, 0, 0 },   { "builtin:3", false, 0, 0 },    { "builtin:", false, 0, 0 },
-        { "builtin:/", false, 0, 0 },      { "builtin:a/b", false, 0, 0 },  { "Builtin:1/2", false, 0, 0 },
-        { "kit:1/2", false, 0, 0 },        { "/home/x/builtin:1/2", false, 0, 0 }, { "", false, 0, 0 },
+        { "builtin:0/0", true, 0, 0 },
+        { "builtin:4/7", true, 4, 7 },
+        { "builtin:1/5", true, 1, 5 },
+        { "builtin:04/07", true, 4, 7 },
+        { "builtin:2x/3y", true, 2, 3 },
+        { "builtin:5/0", false, 0, 0 },
+        { "builtin:0/8", false, 0, 0 },
+        { "builtin:1/2/3", false, 0, 0 },
+        { "builtin:-1/2", false, 0, 0 },
+        { "builtin:1/-2", false, 0, 0 },
+        { "builtin:3", false, 0, 0 },
+        { "builtin:", false, 0, 0 },
+        { "builtin:/", false, 0, 0 },
+        { "builtin:a/b", false, 0, 0 },
+        { "Builtin:1/2", false, 0, 0 },
+        { "kit:1/2", false, 0, 0 },
+        { "/home/x/builtin:1/2", false, 0, 0 },
+        { "", false, 0, 0 },
         { "builtin:99999999999/1", false, 0, 0 },
     };
     for (const auto& c : cases)
@@ -390,8 +428,14 @@ TEST (RowSounds, LoaderCleansValuesAFloatFileCanHold)
     file.deleteFile();
     {
         juce::AudioBuffer<float> audio (1, 8);
-        const float values[] = { 0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), 1.0e9f, -1.0e9f, 2.0f, -0.25f };
+        const float values[] = { 0.5f,
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 1.0e9f,
+                                 -1.0e9f,
+                                 2.0f,
+                                 -0.25f };
         for (int i = 0; i < 8; ++i)
             audio.setSample (0, i, values[i]);
         juce::WavAudioFormat wav;

@@ -31,7 +31,8 @@ juce::File sampleAt (const juce::File& file)
 // HOME pointed elsewhere for the life of the object.
 struct ScopedHome
 {
-    explicit ScopedHome (const juce::File& home) : previous (std::getenv ("HOME"))
+    explicit ScopedHome (const juce::File& home)
+        : previous (std::getenv ("HOME"))
     {
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
@@ -43,34 +44,21 @@ struct ScopedHome
 TEST (SampleSorting, KeywordTable)
 {
     const std::pair<const char*, int> cases[] = {
-        { "OpenHat_01", 5 },           // step 1: open hat 01, joined openhat01
-        { "hat open", 5 },             // step 1 on the joined form
-        { "OH 3", 5 },                 // step 2
-        { "open hh", 5 },              // step 1: joined openhh
-        { "Open_Tight_Hat", 5 },       // step 3: the word open and a hat
-        { "HH Closed", 4 },            // step 5 through the word hh; hhclosed has no hat
-        { "chat", 4 },                 // step 4: contains hat
-        { "closed", 4 },
-        { "CH", 4 },
-        { "Tambourine Loop", 6 },
-        { "ShakerLoop", 6 },
-        { "snap", 2 },
-        { "CP 2", 2 },
-        { "Rim Snare", 3 },            // step 9 before step 10
-        { "sidestick", 3 },
-        { "Snare Tight", 1 },
-        { "SD-01", 1 },
-        { "BD", 0 },                   // word bd
-        { "KickDrum", 0 },
-        { "Bass Drum", 0 },            // joined bassdrum
-        { "bdrum", -1 },               // no word bd
-        { "Cowbell", 7 },
-        { "Low Tom", 7 },
-        { "tomato", -1 },              // "tom" must be a whole word
-        { "Cymbal Crash", -1 },
-        { "", -1 },
-        { "rimShot", 3 },              // camelCase split
-        { "SNAREkick", 1 },            // no split after capitals
+        { "OpenHat_01", 5 },     // step 1: open hat 01, joined openhat01
+        { "hat open", 5 },       // step 1 on the joined form
+        { "OH 3", 5 },           // step 2
+        { "open hh", 5 },        // step 1: joined openhh
+        { "Open_Tight_Hat", 5 }, // step 3: the word open and a hat
+        { "HH Closed", 4 },      // step 5 through the word hh; hhclosed has no hat
+        { "chat", 4 },           // step 4: contains hat
+        { "closed", 4 },         { "CH", 4 },          { "Tambourine Loop", 6 }, { "ShakerLoop", 6 },
+        { "snap", 2 },           { "CP 2", 2 },        { "Rim Snare", 3 },                    // step 9 before step 10
+        { "sidestick", 3 },      { "Snare Tight", 1 }, { "SD-01", 1 },           { "BD", 0 }, // word bd
+        { "KickDrum", 0 },       { "Bass Drum", 0 },                                          // joined bassdrum
+        { "bdrum", -1 },                                                                      // no word bd
+        { "Cowbell", 7 },        { "Low Tom", 7 },     { "tomato", -1 },                      // "tom" must be a whole word
+        { "Cymbal Crash", -1 },  { "", -1 },           { "rimShot", 3 },                      // camelCase split
+        { "SNAREkick", 1 },                                                                   // no split after capitals
     };
     for (const auto& [name, row] : cases)
         EXPECT_EQ (rowForSampleName (name), row) << name;
@@ -119,7 +107,7 @@ TEST (SampleSorting, DroppedFolderOfMixedNames)
 {
     const auto dropped = freshFolder ("Garage Kit");
     sampleAt (dropped.getChildFile ("Kick 2.wav"));
-    sampleAt (dropped.getChildFile ("KICK 1.WAV"));   // upper-case extension counts
+    sampleAt (dropped.getChildFile ("KICK 1.WAV")); // upper-case extension counts
     sampleAt (dropped.getChildFile ("Snare Tight.wav"));
     sampleAt (dropped.getChildFile ("hh closed.wav"));
     sampleAt (dropped.getChildFile ("pad.wav"));
@@ -129,7 +117,8 @@ TEST (SampleSorting, DroppedFolderOfMixedNames)
     ASSERT_TRUE (dropped.getChildFile ("Open Hat.txt").replaceWithText ("not audio"));
     ASSERT_TRUE (dropped.getChildFile ("Shaker.wav").replaceWithText ("not audio")); // unreadable: skipped
     // A link back up the tree is followed once, not forever.
-    ASSERT_EQ (symlink (dropped.getFullPathName().toRawUTF8(), dropped.getChildFile ("Loops/again").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (
+        symlink (dropped.getFullPathName().toRawUTF8(), dropped.getChildFile ("Loops/again").getFullPathName().toRawUTF8()), 0);
 
     // A separate file dropped with the folder; a missing path is skipped.
     const auto single = sampleAt (freshFolder ("single").getChildFile ("Perc Shot.wav"));
@@ -139,7 +128,8 @@ TEST (SampleSorting, DroppedFolderOfMixedNames)
     const auto result = p.loadKitFromFiles ({ dropped.getFullPathName(), single.getFullPathName(),
                                               dropped.getChildFile ("missing.wav").getFullPathName(), "relative/kick.wav" });
 
-    EXPECT_EQ (result.loaded, juce::StringArray ({ "Clap: verb tail", "Closed Hat: hh closed", "Kick: KICK 1", "Snare: Snare Tight", "Perc: Perc Shot" }));
+    EXPECT_EQ (result.loaded, juce::StringArray ({ "Clap: verb tail", "Closed Hat: hh closed", "Kick: KICK 1",
+                                                   "Snare: Snare Tight", "Perc: Perc Shot" }));
     EXPECT_EQ (result.unrecognised, juce::StringArray ({ "break.wav", "pad.wav" }));
     EXPECT_EQ (p.sampler.getRowSample (0)->source, dropped.getChildFile ("KICK 1.WAV").getFullPathName());
     EXPECT_EQ (p.sampler.getRowSample (5), before); // no file for Open Hat
@@ -175,7 +165,8 @@ TEST (SampleSorting, FilesDroppedDirectly)
 
     PindrelProcessor p;
     const auto snareBefore = p.sampler.getRowSample (1);
-    const auto result = p.loadKitFromFiles ({ kickB.getFullPathName(), kickA.getFullPathName(), notes.getFullPathName(), drone.getFullPathName() });
+    const auto result = p.loadKitFromFiles (
+        { kickB.getFullPathName(), kickA.getFullPathName(), notes.getFullPathName(), drone.getFullPathName() });
     EXPECT_EQ (result.loaded, juce::StringArray ({ "Kick: A Kick" })); // the first in path order, case ignored
     EXPECT_EQ (result.unrecognised, juce::StringArray ({ "drone.txt" }));
     EXPECT_EQ (p.sampler.getRowSample (1), snareBefore); // an unreadable file changes nothing

@@ -107,9 +107,14 @@ TEST (SamplerEngine, ConstructorGivesEveryRowItsKitZeroSound)
 
 TEST (SamplerEngine, LevelPanAndMonoOutput)
 {
-    struct Case { float pan; bool mono; float rowGain; };
+    struct Case
+    {
+        float pan;
+        bool mono;
+        float rowGain;
+    };
     const Case cases[] = { { 0.0f, false, 1.0f }, { -1.0f, false, 1.0f }, { 1.0f, false, 1.0f },
-                           { 0.5f, false, 1.0f }, { -0.3f, true, 1.0f }, { 0.0f, false, 0.5f } };
+                           { 0.5f, false, 1.0f }, { -0.3f, true, 1.0f },  { 0.0f, false, 0.5f } };
     for (const auto& c : cases)
     {
         Rig rig;
@@ -137,15 +142,19 @@ TEST (SamplerEngine, LevelPanAndMonoOutput)
 
 TEST (SamplerEngine, VelocitySensitivityIsClampedAndCurved)
 {
-    struct Case { float sens, velocity; double gain; };
+    struct Case
+    {
+        float sens, velocity;
+        double gain;
+    };
     const Case cases[] = {
         { 1.0f, 1.0f, 1.0 },
         { 1.0f, 0.5f, std::pow (0.5, 1.6) },
         { 0.0f, 0.2f, 1.0 },
         { 0.5f, 0.0f, std::pow (0.5, 1.6) },
-        { 2.0f, 0.5f, std::pow (0.5, 1.6) },  // sensitivity above 1 counts as 1
-        { -1.0f, 0.5f, 1.0 },                 // below 0 as 0
-        { 1.0f, 3.0f, 1.0 },                  // velocity clamped too
+        { 2.0f, 0.5f, std::pow (0.5, 1.6) }, // sensitivity above 1 counts as 1
+        { -1.0f, 0.5f, 1.0 },                // below 0 as 0
+        { 1.0f, 3.0f, 1.0 },                 // velocity clamped too
     };
     for (const auto& c : cases)
     {
@@ -338,11 +347,11 @@ TEST (SamplerEngine, GlideSourceIsTheMostRecentStartNotPoolOrder)
     rig.install (8, constantSample (96000));
     rig.engine.rowParams[8].glideMs = 10.0f;
 
-    rig.engine.startVoice (0, 1.0f, 0, 0.0f, -1);  // voice 0
-    rig.engine.startVoice (8, 1.0f, 0, 3.0f, -1);  // voice 1
+    rig.engine.startVoice (0, 1.0f, 0, 0.0f, -1); // voice 0
+    rig.engine.startVoice (8, 1.0f, 0, 3.0f, -1); // voice 1
     rig.engine.stopRowVoices (0);
     rig.renderSilently (64);
-    rig.engine.startVoice (8, 1.0f, 0, 7.0f, -1);  // voice 0 again, started later
+    rig.engine.startVoice (8, 1.0f, 0, 7.0f, -1); // voice 0 again, started later
     ASSERT_EQ (rig.engine.voices[0].row, 8);
     ASSERT_EQ (rig.engine.voices[1].row, 8);
     rig.renderSilently (64);
@@ -403,7 +412,8 @@ TEST (SamplerEngine, StartTuneAndReverse)
     {
         // Tune, hit pitch and the sample's own rate set the increment; pitches are clamped.
         Rig rig;
-        rig.install (0, makeSample (1000, [] (int, int) { return 1.0f; }, 24000.0));
+        rig.install (0, makeSample (
+                            1000, [] (int, int) { return 1.0f; }, 24000.0));
         rig.engine.rowParams[0].tune = 12.0f;
         rig.engine.startVoice (0, 1.0f, 0, 12.0f, -1);
         EXPECT_DOUBLE_EQ (rig.lastStarted()->increment, 2.0);
@@ -422,9 +432,16 @@ TEST (SamplerEngine, OutputDoesNotDependOnBlockSize)
         {
             rig.install (r, makeSample (3000 + r * 100, [&random] (int, int) { return random.nextFloat() - 0.5f; }));
             auto& p = rig.engine.rowParams[(size_t) r];
-            p.lowCutHz = 300.0f + 50.0f * (float) r; p.lowCut24 = r % 2 == 0; p.highCutHz = 4000.0f; p.highCutRes = 0.5f;
-            p.toneGainDb = r == 8 ? 5.0f : 0.0f; p.drive = r == 5 ? 0.7f : 0.0f; p.glideMs = 5.0f; p.attackMs = 2.0f;
-            p.pan = r == 2 ? -0.5f : 0.2f; p.tune = -3.0f;
+            p.lowCutHz = 300.0f + 50.0f * (float) r;
+            p.lowCut24 = r % 2 == 0;
+            p.highCutHz = 4000.0f;
+            p.highCutRes = 0.5f;
+            p.toneGainDb = r == 8 ? 5.0f : 0.0f;
+            p.drive = r == 5 ? 0.7f : 0.0f;
+            p.glideMs = 5.0f;
+            p.attackMs = 2.0f;
+            p.pan = r == 2 ? -0.5f : 0.2f;
+            p.tune = -3.0f;
         }
         rig.engine.startVoice (5, 1.0f, 0, 0.0f, -1);
         rig.engine.startVoice (2, 0.7f, 77, 2.0f, -1);
@@ -455,25 +472,51 @@ TEST (SamplerEngine, OutputDoesNotDependOnBlockSize)
 TEST (SamplerEngine, FilterCurveMatchesRenderedSine)
 {
     constexpr double sr = 96000.0;
-    struct Case { RowSoundParams p; float hz; };
-    auto make = [] (auto edit) { RowSoundParams p; edit (p); return p; };
+    struct Case
+    {
+        RowSoundParams p;
+        float hz;
+    };
+    auto make = [] (auto edit) {
+        RowSoundParams p;
+        edit (p);
+        return p;
+    };
     const RowSoundParams lowCut = make ([] (RowSoundParams& p) { p.lowCutHz = 500.0f; });
-    const RowSoundParams lowCut24 = make ([] (RowSoundParams& p) { p.lowCutHz = 500.0f; p.lowCut24 = true; p.lowCutRes = 0.5f; });
-    const RowSoundParams highCut = make ([] (RowSoundParams& p) { p.highCutHz = 2000.0f; p.highCutRes = 0.3f; });
-    const RowSoundParams highCut24 = make ([] (RowSoundParams& p) { p.highCutHz = 2000.0f; p.highCut24 = true; });
-    const RowSoundParams toneUp = make ([] (RowSoundParams& p) { p.toneFreqHz = 1000.0f; p.toneGainDb = 9.0f; p.toneQ = 2.0f; });
-    const RowSoundParams toneDown = make ([] (RowSoundParams& p) { p.toneFreqHz = 1000.0f; p.toneGainDb = -9.0f; });
+    const RowSoundParams lowCut24 = make ([] (RowSoundParams& p) {
+        p.lowCutHz = 500.0f;
+        p.lowCut24 = true;
+        p.lowCutRes = 0.5f;
+    });
+    const RowSoundParams highCut = make ([] (RowSoundParams& p) {
+        p.highCutHz = 2000.0f;
+        p.highCutRes = 0.3f;
+    });
+    const RowSoundParams highCut24 = make ([] (RowSoundParams& p) {
+        p.highCutHz = 2000.0f;
+        p.highCut24 = true;
+    });
+    const RowSoundParams toneUp = make ([] (RowSoundParams& p) {
+        p.toneFreqHz = 1000.0f;
+        p.toneGainDb = 9.0f;
+        p.toneQ = 2.0f;
+    });
+    const RowSoundParams toneDown = make ([] (RowSoundParams& p) {
+        p.toneFreqHz = 1000.0f;
+        p.toneGainDb = -9.0f;
+    });
     const RowSoundParams all = make ([] (RowSoundParams& p) {
-        p.lowCutHz = 200.0f; p.highCutHz = 5000.0f; p.highCutRes = 1.0f; p.toneFreqHz = 1500.0f; p.toneGainDb = 6.0f;
+        p.lowCutHz = 200.0f;
+        p.highCutHz = 5000.0f;
+        p.highCutRes = 1.0f;
+        p.toneFreqHz = 1500.0f;
+        p.toneGainDb = 6.0f;
     });
     const Case cases[] = {
-        { lowCut, 250.0f }, { lowCut, 500.0f }, { lowCut, 2000.0f },
-        { lowCut24, 300.0f }, { lowCut24, 500.0f }, { lowCut24, 1000.0f },
-        { highCut, 1000.0f }, { highCut, 2000.0f }, { highCut, 4000.0f },
-        { highCut24, 1500.0f }, { highCut24, 2000.0f }, { highCut24, 3000.0f },
-        { toneUp, 500.0f }, { toneUp, 1000.0f }, { toneUp, 2000.0f },
-        { toneDown, 1000.0f }, { toneDown, 3000.0f },
-        { all, 150.0f }, { all, 1500.0f }, { all, 5000.0f },
+        { lowCut, 250.0f },     { lowCut, 500.0f },     { lowCut, 2000.0f },  { lowCut24, 300.0f }, { lowCut24, 500.0f },
+        { lowCut24, 1000.0f },  { highCut, 1000.0f },   { highCut, 2000.0f }, { highCut, 4000.0f }, { highCut24, 1500.0f },
+        { highCut24, 2000.0f }, { highCut24, 3000.0f }, { toneUp, 500.0f },   { toneUp, 1000.0f },  { toneUp, 2000.0f },
+        { toneDown, 1000.0f },  { toneDown, 3000.0f },  { all, 150.0f },      { all, 1500.0f },     { all, 5000.0f },
     };
 
     for (const auto& c : cases)
@@ -481,7 +524,8 @@ TEST (SamplerEngine, FilterCurveMatchesRenderedSine)
         const int frames = (int) sr;
         const double w = juce::MathConstants<double>::twoPi * c.hz / sr;
         Rig rig (sr);
-        rig.install (0, makeSample (frames, [w] (int i, int) { return (float) std::sin (w * i); }, sr));
+        rig.install (0, makeSample (
+                            frames, [w] (int i, int) { return (float) std::sin (w * i); }, sr));
         rig.engine.rowParams[0] = c.p;
         rig.engine.startVoice (0, 1.0f, 0, 0.0f, -1);
         rig.render (0, frames / 2);
@@ -616,8 +660,14 @@ TEST (SamplerEngine, StartAndRenderDoNotAllocate)
     {
         rig.install (r, constantSample (48000, 0.5f));
         auto& p = rig.engine.rowParams[(size_t) r];
-        p.lowCutHz = 100.0f; p.lowCut24 = true; p.highCutHz = 8000.0f; p.highCut24 = true;
-        p.toneGainDb = 3.0f; p.drive = 0.5f; p.glideMs = 20.0f; p.reverse = r % 2 == 0;
+        p.lowCutHz = 100.0f;
+        p.lowCut24 = true;
+        p.highCutHz = 8000.0f;
+        p.highCut24 = true;
+        p.toneGainDb = 3.0f;
+        p.drive = 0.5f;
+        p.glideMs = 20.0f;
+        p.reverse = r % 2 == 0;
     }
     std::vector<float> out (24 * 512);
     RowBuffers buffers;

@@ -9,164 +9,174 @@
 
 namespace
 {
-    using Mods = juce::ModifierKeys;
+using Mods = juce::ModifierKeys;
 
-    constexpr int left = Mods::leftButtonModifier;
-    constexpr int right = Mods::rightButtonModifier;
-    constexpr int shift = Mods::shiftModifier;
-    constexpr int alt = Mods::altModifier;
-    constexpr int ctrl = Mods::ctrlModifier;
+constexpr int left = Mods::leftButtonModifier;
+constexpr int right = Mods::rightButtonModifier;
+constexpr int shift = Mods::shiftModifier;
+constexpr int alt = Mods::altModifier;
+constexpr int ctrl = Mods::ctrlModifier;
 
-    // A grid of 640 px: 2 bars of 1/16 give 20 px columns; rows are 30 px high.
-    struct StepGridTest : ::testing::Test
+// A grid of 640 px: 2 bars of 1/16 give 20 px columns; rows are 30 px high.
+struct StepGridTest : ::testing::Test
+{
+    FontBankHolder fonts = acquireFontBank();
+    StepGrid grid;
+    Pattern live;                 // the model the callbacks write into
+    std::vector<std::string> log; // the callbacks, in the order they came
+
+    StepGridTest()
     {
-        FontBankHolder fonts = acquireFontBank();
-        StepGrid grid;
-        Pattern live;                  // the model the callbacks write into
-        std::vector<std::string> log;  // the callbacks, in the order they came
+        grid.setSize (640, 16 + 8 * 30);
+        grid.onStepsEdited = [this] (int row, const RowSteps& steps) {
+            live.steps[(size_t) row] = steps;
+            log.push_back ("steps " + std::to_string (row));
+        };
+        grid.onAudition = [this] (int row, float level, int pitch) {
+            log.push_back ("audition " + std::to_string (row) + " " + juce::String (level, 3).toStdString() + " "
+                           + std::to_string (pitch));
+        };
+        grid.onEdit = [this] (int row) { log.push_back ("edit " + std::to_string (row)); };
+    }
 
-        StepGridTest()
-        {
-            grid.setSize (640, 16 + 8 * 30);
-            grid.onStepsEdited = [this] (int row, const RowSteps& steps)
-            {
-                live.steps[(size_t) row] = steps;
-                log.push_back ("steps " + std::to_string (row));
-            };
-            grid.onAudition = [this] (int row, float level, int pitch)
-            {
-                log.push_back ("audition " + std::to_string (row) + " "
-                               + juce::String (level, 3).toStdString() + " " + std::to_string (pitch));
-            };
-            grid.onEdit = [this] (int row) { log.push_back ("edit " + std::to_string (row)); };
-        }
+    ~StepGridTest() override { releaseFontBank (fonts); }
 
-        ~StepGridTest() override { releaseFontBank (fonts); }
-
-        void show (const Pattern& p)
-        {
-            live = p;
-            grid.setPattern (p);
-        }
-
-        juce::MouseEvent event (juce::Point<float> pos, int mods, juce::Point<float> downPos)
-        {
-            const auto now = juce::Time::getCurrentTime();
-            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, Mods (mods), 1.0f,
-                                     0.0f, 0.0f, 0.0f, 0.0f, &grid, &grid, now, downPos, now, 1, pos != downPos);
-        }
-
-        // Centre of a cell of a 1/16 row at display index i.
-        static juce::Point<float> cell (int index, int step)
-        {
-            return { (float) step * 20.0f + 10.0f, 16.0f + (float) index * 30.0f + 15.0f };
-        }
-
-        juce::Point<float> downAt;
-
-        void down (juce::Point<float> pos, int mods = left)
-        {
-            downAt = pos;
-            grid.mouseDown (event (pos, mods, pos));
-        }
-
-        void drag (juce::Point<float> pos, int mods = left) { grid.mouseDrag (event (pos, mods, downAt)); }
-        void up (juce::Point<float> pos, int mods = left) { grid.mouseUp (event (pos, mods, downAt)); }
-
-        void click (juce::Point<float> pos, int mods = left)
-        {
-            down (pos, mods);
-            up (pos, mods);
-        }
-
-        void wheel (juce::Point<float> pos, float dy, float dx = 0.0f, int mods = 0)
-        {
-            juce::MouseWheelDetails w {};
-            w.deltaX = dx;
-            w.deltaY = dy;
-            grid.mouseWheelMove (event (pos, mods, pos), w);
-        }
-
-        std::string joinedLog() const
-        {
-            std::string s;
-            for (const auto& l : log)
-                s += (s.empty() ? "" : " | ") + l;
-            return s;
-        }
-
-        juce::Image snapshot (float scale = 1.0f)
-        {
-            return grid.createComponentSnapshot (grid.getLocalBounds(), true, scale);
-        }
-    };
-
-    Step step (int velocity, int rolls = 1, int chance = 100, int offset = 0, int pitch = 0)
+    void show (const Pattern& p)
     {
-        Step s;
-        s.velocity = (uint8_t) velocity;
-        s.rolls = (uint8_t) rolls;
-        s.chance = (uint8_t) chance;
-        s.offset = (int8_t) offset;
-        s.pitch = (int8_t) pitch;
-        s.humanise = 0.25f; // an edit never touches it
-        s.length = 2;       // nor the length of a drum hit
+        live = p;
+        grid.setPattern (p);
+    }
+
+    juce::MouseEvent event (juce::Point<float> pos, int mods, juce::Point<float> downPos)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, Mods (mods), 1.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &grid, &grid, now, downPos, now, 1, pos != downPos);
+    }
+
+    // Centre of a cell of a 1/16 row at display index i.
+    static juce::Point<float> cell (int index, int step)
+    {
+        return { (float) step * 20.0f + 10.0f, 16.0f + (float) index * 30.0f + 15.0f };
+    }
+
+    juce::Point<float> downAt;
+
+    void down (juce::Point<float> pos, int mods = left)
+    {
+        downAt = pos;
+        grid.mouseDown (event (pos, mods, pos));
+    }
+
+    void drag (juce::Point<float> pos, int mods = left) { grid.mouseDrag (event (pos, mods, downAt)); }
+    void up (juce::Point<float> pos, int mods = left) { grid.mouseUp (event (pos, mods, downAt)); }
+
+    void click (juce::Point<float> pos, int mods = left)
+    {
+        down (pos, mods);
+        up (pos, mods);
+    }
+
+    void wheel (juce::Point<float> pos, float dy, float dx = 0.0f, int mods = 0)
+    {
+        juce::MouseWheelDetails w {};
+        w.deltaX = dx;
+        w.deltaY = dy;
+        grid.mouseWheelMove (event (pos, mods, pos), w);
+    }
+
+    std::string joinedLog() const
+    {
+        std::string s;
+        for (const auto& l : log)
+            s += (s.empty() ? "" : " | ") + l;
         return s;
     }
 
-    Pattern withBass (int row)
-    {
-        Pattern p;
-        p.inUse[(size_t) row] = true;
-        p.kind[(size_t) row] = 1;
-        return p;
-    }
+    juce::Image snapshot (float scale = 1.0f) { return grid.createComponentSnapshot (grid.getLocalBounds(), true, scale); }
+};
 
-    int channelDistance (juce::Colour a, juce::Colour b)
-    {
-        return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                           std::abs (a.getBlue() - b.getBlue()));
-    }
+Step step (int velocity, int rolls = 1, int chance = 100, int offset = 0, int pitch = 0)
+{
+    Step s;
+    s.velocity = (uint8_t) velocity;
+    s.rolls = (uint8_t) rolls;
+    s.chance = (uint8_t) chance;
+    s.offset = (int8_t) offset;
+    s.pitch = (int8_t) pitch;
+    s.humanise = 0.25f; // an edit never touches it
+    s.length = 2;       // nor the length of a drum hit
+    return s;
 }
+
+Pattern withBass (int row)
+{
+    Pattern p;
+    p.inUse[(size_t) row] = true;
+    p.kind[(size_t) row] = 1;
+    return p;
+}
+
+int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()));
+}
+} // namespace
 
 // Clicks and wheel notches on drum rows, one table. A change reports the row's
 // steps, then an audition (new hits only), then the edit.
 TEST_F (StepGridTest, DrumRowClicksAndWheel)
 {
-    enum Action { press, wheelUp, wheelDown, wheelRight };
-    struct Case { const char* name; int row; Step before; Action action; int mods; Step after; const char* calls; };
+    enum Action
+    {
+        press,
+        wheelUp,
+        wheelDown,
+        wheelRight
+    };
+    struct Case
+    {
+        const char* name;
+        int row;
+        Step before;
+        Action action;
+        int mods;
+        Step after;
+        const char* calls;
+    };
 
     const auto stale = step (0, 3, 40, 5, 4); // an emptied step with leftovers
     const Case cases[] = {
-        { "right on empty makes a ghost",      0, step (0),          press, right,       step (45),          "e" },
-        { "right ghost to normal",             0, step (45),         press, right,       step (95),          "e" },
-        { "right 59 to normal",                0, step (59),         press, right,       step (95),          "e" },
-        { "right normal to accent",            0, step (95),         press, right,       step (124),         "e" },
-        { "right 60 to accent",                0, step (60),         press, right,       step (124),         "e" },
-        { "right accent back to ghost",        0, step (124),        press, right,       step (45),          "e" },
-        { "right 110 to ghost",                0, step (110),        press, right,       step (45),          "e" },
-        { "right keeps rolls and chance",      0, step (95, 2, 50),  press, right,       step (124, 2, 50),  "e" },
-        { "right wins over alt",               0, step (95),         press, right | alt, step (124),         "e" },
-        { "shift-right cycles, no selection",  0, step (95),         press, right | shift, step (124),       "e" },
-        { "right on stale empty starts plain", 0, stale,             press, right,       step (45),          "e" },
-        { "ctrl on empty kick",                0, step (0),          press, ctrl,        step (115, 1, 75),  "e" },
-        { "ctrl 60 to 50",                     0, step (90, 1, 60),  press, ctrl,        step (90, 1, 50),   "e" },
-        { "ctrl 50 to 25",                     0, step (90, 1, 50),  press, ctrl,        step (90, 1, 25),   "e" },
-        { "ctrl 25 back to 100",               0, step (90, 1, 25),  press, ctrl,        step (90, 1, 100),  "e" },
-        { "ctrl on stale empty starts at 100", 4, stale,             press, ctrl,        step (88, 1, 75),   "e" },
-        { "alt 3 rolls back to 1",             0, step (90, 3),      press, alt,         step (90, 1),       "e" },
-        { "alt on empty shaker",               6, step (0),          press, alt,         step (60, 2),       "e" },
-        { "alt on stale empty starts at 1",    6, stale,             press, alt,         step (60, 2),       "e" },
-        { "plain click adds the default",      2, stale,             press, left,        step (110),         "a" },
-        { "plain click erases and resets",     3, step (90, 2, 50, -3, 2), press, left,  step (0),           "e" },
-        { "wheel up clamps at 127",            0, step (124),        wheelUp, 0,         step (127),         "e" },
-        { "wheel down by 6",                   0, step (100),        wheelDown, 0,       step (94),          "e" },
-        { "wheel down stops at 1",             0, step (3),          wheelDown, 0,       step (1),           "e" },
-        { "horizontal wheel when vertical 0",  0, step (100),        wheelRight, 0,      step (106),         "e" },
-        { "shift wheel up snaps to 5s",        0, step (90, 1, 37),  wheelUp, shift,     step (90, 1, 40),   "e" },
-        { "shift wheel down stays at 5",       0, step (90, 1, 5),   wheelDown, shift,   step (90, 1, 5),    "" },
-        { "shift wheel up stops at 100",       0, step (90, 1, 98),  wheelUp, shift,     step (90, 1, 100),  "e" },
-        { "wheel over empty does nothing",     0, step (0),          wheelUp, 0,         step (0),           "" },
+        { "right on empty makes a ghost", 0, step (0), press, right, step (45), "e" },
+        { "right ghost to normal", 0, step (45), press, right, step (95), "e" },
+        { "right 59 to normal", 0, step (59), press, right, step (95), "e" },
+        { "right normal to accent", 0, step (95), press, right, step (124), "e" },
+        { "right 60 to accent", 0, step (60), press, right, step (124), "e" },
+        { "right accent back to ghost", 0, step (124), press, right, step (45), "e" },
+        { "right 110 to ghost", 0, step (110), press, right, step (45), "e" },
+        { "right keeps rolls and chance", 0, step (95, 2, 50), press, right, step (124, 2, 50), "e" },
+        { "right wins over alt", 0, step (95), press, right | alt, step (124), "e" },
+        { "shift-right cycles, no selection", 0, step (95), press, right | shift, step (124), "e" },
+        { "right on stale empty starts plain", 0, stale, press, right, step (45), "e" },
+        { "ctrl on empty kick", 0, step (0), press, ctrl, step (115, 1, 75), "e" },
+        { "ctrl 60 to 50", 0, step (90, 1, 60), press, ctrl, step (90, 1, 50), "e" },
+        { "ctrl 50 to 25", 0, step (90, 1, 50), press, ctrl, step (90, 1, 25), "e" },
+        { "ctrl 25 back to 100", 0, step (90, 1, 25), press, ctrl, step (90, 1, 100), "e" },
+        { "ctrl on stale empty starts at 100", 4, stale, press, ctrl, step (88, 1, 75), "e" },
+        { "alt 3 rolls back to 1", 0, step (90, 3), press, alt, step (90, 1), "e" },
+        { "alt on empty shaker", 6, step (0), press, alt, step (60, 2), "e" },
+        { "alt on stale empty starts at 1", 6, stale, press, alt, step (60, 2), "e" },
+        { "plain click adds the default", 2, stale, press, left, step (110), "a" },
+        { "plain click erases and resets", 3, step (90, 2, 50, -3, 2), press, left, step (0), "e" },
+        { "wheel up clamps at 127", 0, step (124), wheelUp, 0, step (127), "e" },
+        { "wheel down by 6", 0, step (100), wheelDown, 0, step (94), "e" },
+        { "wheel down stops at 1", 0, step (3), wheelDown, 0, step (1), "e" },
+        { "horizontal wheel when vertical 0", 0, step (100), wheelRight, 0, step (106), "e" },
+        { "shift wheel up snaps to 5s", 0, step (90, 1, 37), wheelUp, shift, step (90, 1, 40), "e" },
+        { "shift wheel down stays at 5", 0, step (90, 1, 5), wheelDown, shift, step (90, 1, 5), "" },
+        { "shift wheel up stops at 100", 0, step (90, 1, 98), wheelUp, shift, step (90, 1, 100), "e" },
+        { "wheel over empty does nothing", 0, step (0), wheelUp, 0, step (0), "" },
     };
 
     for (const auto& c : cases)
@@ -180,21 +190,29 @@ TEST_F (StepGridTest, DrumRowClicksAndWheel)
         const auto at = cell (c.row, 5);
         switch (c.action)
         {
-            case press:      click (at, c.mods); break;
-            case wheelUp:    wheel (at, 0.5f, 0.0f, c.mods); break;
-            case wheelDown:  wheel (at, -0.5f, 0.0f, c.mods); break;
-            case wheelRight: wheel (at, 0.0f, 0.25f, c.mods); break;
+            case press:
+                click (at, c.mods);
+                break;
+            case wheelUp:
+                wheel (at, 0.5f, 0.0f, c.mods);
+                break;
+            case wheelDown:
+                wheel (at, -0.5f, 0.0f, c.mods);
+                break;
+            case wheelRight:
+                wheel (at, 0.0f, 0.25f, c.mods);
+                break;
         }
 
         EXPECT_TRUE (grid.getPattern().steps[(size_t) c.row][5] == c.after);
         EXPECT_TRUE (live == grid.getPattern());
 
         const auto r = std::to_string (c.row);
-        const std::string expected = c.calls[0] == 'e'   ? "steps " + r + " | edit " + r
-                                     : c.calls[0] == 'a' ? "steps " + r + " | audition " + r + " "
-                                                               + juce::String (c.after.velocity / 127.0f, 3).toStdString()
-                                                               + " 0 | edit " + r
-                                                         : "";
+        const std::string expected = c.calls[0] == 'e' ? "steps " + r + " | edit " + r
+                                     : c.calls[0] == 'a'
+                                         ? "steps " + r + " | audition " + r + " "
+                                               + juce::String (c.after.velocity / 127.0f, 3).toStdString() + " 0 | edit " + r
+                                         : "";
         EXPECT_EQ (joinedLog(), expected);
     }
 }
@@ -429,7 +447,7 @@ TEST (StepGridNames, NoteNamesAndDefaults)
     EXPECT_EQ (StepGrid::noteName (-36, true), "C0");
     EXPECT_EQ (StepGrid::noteName (35, true), "B5");
     EXPECT_EQ (StepGrid::noteName (35, false), "B");
-    EXPECT_EQ (StepGrid::noteName (-61, true), "B-3");   // below MIDI note 0
+    EXPECT_EQ (StepGrid::noteName (-61, true), "B-3"); // below MIDI note 0
     EXPECT_EQ (StepGrid::noteName (-100, false), "G#");
 
     const int expected[] = { 115, 110, 110, 90, 88, 90, 60, 90, 90, 90, 90, 90 };
@@ -478,8 +496,7 @@ TEST_F (StepGridTest, PaintHitColourGlowAndDimming)
 
     // At full velocity the gradient runs from the row colour lightened 22 %
     // to the row colour darkened to 0.87.
-    const auto middle = [] (juce::Colour c)
-    {
+    const auto middle = [] (juce::Colour c) {
         return c.interpolatedWith (juce::Colours::white, 0.22f).interpolatedWith (c.withMultipliedBrightness (0.8696f), 0.5f);
     };
 
@@ -532,9 +549,13 @@ TEST_F (StepGridTest, PaintSelectionRoundsHalvesUp)
 // Out-of-range step values paint as their nearest legal values.
 TEST_F (StepGridTest, PaintClampsOutOfRangeSteps)
 {
-    struct Case { const char* name; Step odd, legal; };
+    struct Case
+    {
+        const char* name;
+        Step odd, legal;
+    };
     const Case cases[] = {
-        { "rolls",  step (90, 200),  step (90, 3) },
+        { "rolls", step (90, 200), step (90, 3) },
         { "chance", step (90, 1, 0), step (90, 1, 1) },
     };
 

@@ -125,9 +125,9 @@ TEST (TempoFollow, OffsetsBecomeSamplesAtTheBlockTempo)
 // Timing the lists again for a new tempo allocates nothing, even with the tempo moving every block.
 TEST (TempoFollow, TempoChangesDoNotAllocate)
 {
-   #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer runtime owns malloc";
-   #else
+#else
     PindrelProcessor p;
     restore (p, humanisedState());
     p.setSongMode (true);
@@ -156,5 +156,5 @@ TEST (TempoFollow, TempoChangesDoNotAllocate)
     p.setPlayHead (nullptr);
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (p.audioEventsBpm, 100.0 + 1999 % 97);
-   #endif
+#endif
 }

@@ -14,95 +14,104 @@ using namespace widgettest;
 
 namespace
 {
-    // A 64 px lane: panel 222 px, then a 512 px grid from x 226. Two bars of
-    // 1/16 give 16 px columns with 13 px cells (1.5 px insets).
-    constexpr float gridLeft = 226.0f, column = 16.0f;
+// A 64 px lane: panel 222 px, then a 512 px grid from x 226. Two bars of
+// 1/16 give 16 px columns with 13 px cells (1.5 px insets).
+constexpr float gridLeft = 226.0f, column = 16.0f;
 
-    struct VelocityLaneTest : ::testing::Test
+struct VelocityLaneTest : ::testing::Test
+{
+    FontBankHolder fonts = acquireFontBank();
+    std::unique_ptr<VelocityLane> lane = std::make_unique<VelocityLane>();
+    RowSteps live {}; // the model the callbacks write into
+    std::vector<std::string> log;
+    std::optional<float> tuneWritten;
+
+    VelocityLaneTest()
     {
-        FontBankHolder fonts = acquireFontBank();
-        std::unique_ptr<VelocityLane> lane = std::make_unique<VelocityLane>();
-        RowSteps live {};               // the model the callbacks write into
-        std::vector<std::string> log;
-        std::optional<float> tuneWritten;
-
-        VelocityLaneTest()
-        {
-            lane->setSize (742, 64);
-            lane->setGridColumns ((int) gridLeft, 512, 0, 2);
-            lane->onStepsEdited = [this] (int, const RowSteps& steps) { live = steps; log.push_back ("steps"); };
-            lane->onChange = [this] (int row) { log.push_back ("change " + std::to_string (row)); };
-            lane->onAudition = [this] (int, float level, int pitch) {
-                log.push_back ("audition " + juce::String (level, 2).toStdString() + " " + std::to_string (pitch));
-            };
-            lane->onTuneToKey = [this] (int, float tune) { tuneWritten = tune; return true; };
-            lane->onTuneChanged = [this] (int) { log.push_back ("tuned"); };
-        }
-
-        ~VelocityLaneTest() override
-        {
-            lane.reset();
-            testing_helpers::pumpMessages (10);
-            releaseFontBank (fonts);
-        }
-
-        void show (const RowSteps& steps, int mode = VelocityLane::velocityMode)
-        {
+        lane->setSize (742, 64);
+        lane->setGridColumns ((int) gridLeft, 512, 0, 2);
+        lane->onStepsEdited = [this] (int, const RowSteps& steps) {
             live = steps;
-            lane->setRowSteps (2, 1, steps);
-            lane->setMode (mode);
-        }
-
-        static float x (int step) { return gridLeft + ((float) step + 0.5f) * column; }
-        // y of a velocity (bars 40 px high above the base line at 52).
-        static float yOfVelocity (int v) { return 52.0f - (float) v * 40.0f / 127.0f; }
-
-        juce::Point<float> downAt;
-        void down (juce::Point<float> p, int mods = left, int clicks = 1)
-        {
-            downAt = p;
-            lane->mouseDown (mouse (*lane, p, mods, clicks, p));
-        }
-        void drag (juce::Point<float> p) { lane->mouseDrag (mouse (*lane, p, left, 1, downAt)); }
-        void up (juce::Point<float> p) { lane->mouseUp (mouse (*lane, p, left, 1, downAt)); }
-
-        // A double click on a step, as the framework delivers it.
-        void doubleClick (juce::Point<float> p)
-        {
-            down (p);
-            up (p);
-            down (p, left, 2);
-            lane->mouseDoubleClick (mouse (*lane, p, left, 2, p));
-            up (p);
-        }
-
-        juce::TextEditor* box() { return findChild<juce::TextEditor> (*lane); }
-
-        // A key in the value box; the box answers through the message queue.
-        void press (juce::TextEditor& editor, int key)
-        {
-            editor.keyPressed (juce::KeyPress (key));
-            testing_helpers::pumpMessages (20);
-        }
-    };
-
-    RowSteps hitsAt (std::initializer_list<int> positions, int velocity = 100)
-    {
-        RowSteps steps {};
-        for (int p : positions)
-            steps[(size_t) p].velocity = (uint8_t) velocity;
-        return steps;
+            log.push_back ("steps");
+        };
+        lane->onChange = [this] (int row) { log.push_back ("change " + std::to_string (row)); };
+        lane->onAudition = [this] (int, float level, int pitch) {
+            log.push_back ("audition " + juce::String (level, 2).toStdString() + " " + std::to_string (pitch));
+        };
+        lane->onTuneToKey = [this] (int, float tune) {
+            tuneWritten = tune;
+            return true;
+        };
+        lane->onTuneChanged = [this] (int) { log.push_back ("tuned"); };
     }
+
+    ~VelocityLaneTest() override
+    {
+        lane.reset();
+        testing_helpers::pumpMessages (10);
+        releaseFontBank (fonts);
+    }
+
+    void show (const RowSteps& steps, int mode = VelocityLane::velocityMode)
+    {
+        live = steps;
+        lane->setRowSteps (2, 1, steps);
+        lane->setMode (mode);
+    }
+
+    static float x (int step) { return gridLeft + ((float) step + 0.5f) * column; }
+    // y of a velocity (bars 40 px high above the base line at 52).
+    static float yOfVelocity (int v) { return 52.0f - (float) v * 40.0f / 127.0f; }
+
+    juce::Point<float> downAt;
+    void down (juce::Point<float> p, int mods = left, int clicks = 1)
+    {
+        downAt = p;
+        lane->mouseDown (mouse (*lane, p, mods, clicks, p));
+    }
+    void drag (juce::Point<float> p) { lane->mouseDrag (mouse (*lane, p, left, 1, downAt)); }
+    void up (juce::Point<float> p) { lane->mouseUp (mouse (*lane, p, left, 1, downAt)); }
+
+    // A double click on a step, as the framework delivers it.
+    void doubleClick (juce::Point<float> p)
+    {
+        down (p);
+        up (p);
+        down (p, left, 2);
+        lane->mouseDoubleClick (mouse (*lane, p, left, 2, p));
+        up (p);
+    }
+
+    juce::TextEditor* box() { return findChild<juce::TextEditor> (*lane); }
+
+    // A key in the value box; the box answers through the message queue.
+    void press (juce::TextEditor& editor, int key)
+    {
+        editor.keyPressed (juce::KeyPress (key));
+        testing_helpers::pumpMessages (20);
+    }
+};
+
+RowSteps hitsAt (std::initializer_list<int> positions, int velocity = 100)
+{
+    RowSteps steps {};
+    for (int p : positions)
+        steps[(size_t) p].velocity = (uint8_t) velocity;
+    return steps;
 }
+} // namespace
 
 TEST_F (VelocityLaneTest, ButtonsScaleWithThePanelAndNeverTurnNegative)
 {
-    struct Case { int panel, index; juce::Rectangle<int> expected; };
+    struct Case
+    {
+        int panel, index;
+        juce::Rectangle<int> expected;
+    };
     const Case cases[] = {
-        { 222, 0, { 12, 26, 52, 17 } }, { 222, 1, { 68, 26, 42, 17 } },
-        { 222, 2, { 114, 26, 38, 17 } }, { 222, 3, { 156, 26, 52, 17 } },
-        { 128, 0, { 12, 26, 26, 17 } }, { 128, 3, { 90, 26, 26, 17 } },   // s = 0.5
-        { 30, 0, { 12, 26, 0, 17 } }, { 30, 3, { 24, 26, 0, 17 } },       // s clamps to 0
+        { 222, 0, { 12, 26, 52, 17 } },  { 222, 1, { 68, 26, 42, 17 } }, { 222, 2, { 114, 26, 38, 17 } },
+        { 222, 3, { 156, 26, 52, 17 } }, { 128, 0, { 12, 26, 26, 17 } }, { 128, 3, { 90, 26, 26, 17 } }, // s = 0.5
+        { 30, 0, { 12, 26, 0, 17 } },    { 30, 3, { 24, 26, 0, 17 } },                                   // s clamps to 0
     };
     for (const auto& c : cases)
     {
@@ -113,16 +122,15 @@ TEST_F (VelocityLaneTest, ButtonsScaleWithThePanelAndNeverTurnNegative)
 
 TEST_F (VelocityLaneTest, ValuesFromHeight)
 {
-    struct Case { float y; int velocity, pitch; };
+    struct Case
+    {
+        float y;
+        int velocity, pitch;
+    };
     const Case cases[] = {
-        { 52.0f, 1, -10 },  // base line: velocity 0 clamps to 1
-        { 12.0f, 127, 10 },
-        { 32.0f, 64, 0 },   // 63.5 rounds away from zero; the pitch zero line
-        { 0.0f, 127, 12 },
-        { 9.0f, 127, 12 },
-        { 55.0f, 1, -12 },
-        { 20.5f, 100, 6 },
-        { 64.0f, 1, -12 },
+        { 52.0f, 1, -10 },                    // base line: velocity 0 clamps to 1
+        { 12.0f, 127, 10 }, { 32.0f, 64, 0 }, // 63.5 rounds away from zero; the pitch zero line
+        { 0.0f, 127, 12 },  { 9.0f, 127, 12 }, { 55.0f, 1, -12 }, { 20.5f, 100, 6 }, { 64.0f, 1, -12 },
     };
     for (const auto& c : cases)
     {
@@ -155,7 +163,7 @@ TEST_F (VelocityLaneTest, NudgeOfHalfACellPlusTwoPixelsIsTwentyMs)
     steps[3].offset = 5;
     show (steps, VelocityLane::nudgeMode);
 
-    const float a = 13.0f / 2.0f + 2.0f;         // half of a 13 px cell plus 2 px
+    const float a = 13.0f / 2.0f + 2.0f; // half of a 13 px cell plus 2 px
     down ({ x (3), 30.0f });
     drag ({ x (3) + a / 4.0f, 30.0f });
     EXPECT_EQ (live[3].offset, 10);
@@ -167,13 +175,17 @@ TEST_F (VelocityLaneTest, NudgeOfHalfACellPlusTwoPixelsIsTwentyMs)
     EXPECT_EQ (live[3].offset, 5);
     drag ({ x (3) - a, 30.0f });
     EXPECT_EQ (live[3].offset, -15);
-    EXPECT_EQ (live[3].velocity, 100);           // the hit stays on its step
+    EXPECT_EQ (live[3].velocity, 100); // the hit stays on its step
     EXPECT_EQ (live[4].velocity, 0);
 }
 
 TEST_F (VelocityLaneTest, RightClickResetsByMode)
 {
-    struct Case { int mode; int velocity, offset, pitch; };
+    struct Case
+    {
+        int mode;
+        int velocity, offset, pitch;
+    };
     const Case cases[] = {
         { VelocityLane::velocityMode, 1, 7, -4 },
         { VelocityLane::nudgeMode, 90, 0, -4 },
@@ -187,7 +199,7 @@ TEST_F (VelocityLaneTest, RightClickResetsByMode)
         show (steps, c.mode);
         log.clear();
         down ({ x (5), 20.0f }, right);
-        drag ({ x (6), 10.0f });                 // no drag follows a right click
+        drag ({ x (6), 10.0f }); // no drag follows a right click
         EXPECT_EQ (live[5].velocity, c.velocity) << c.mode;
         EXPECT_EQ (live[5].offset, c.offset) << c.mode;
         EXPECT_EQ (live[5].pitch, c.pitch) << c.mode;
@@ -234,14 +246,19 @@ TEST_F (VelocityLaneTest, DoubleClickRestoresThePressValueAndOpensTheBox)
 
 TEST_F (VelocityLaneTest, TypedValues)
 {
-    struct Case { int mode; const char* typed; std::optional<int> expected; };
+    struct Case
+    {
+        int mode;
+        const char* typed;
+        std::optional<int> expected;
+    };
     const Case cases[] = {
         { VelocityLane::pitchMode, "+7", 7 },
         { VelocityLane::pitchMode, "-25", -12 },
         { VelocityLane::nudgeMode, "-8", -8 },
         { VelocityLane::velocityMode, "200", 127 },
         { VelocityLane::velocityMode, "0", 1 },
-        { VelocityLane::velocityMode, "abc", std::nullopt },   // not typable: the box stays empty
+        { VelocityLane::velocityMode, "abc", std::nullopt }, // not typable: the box stays empty
         { VelocityLane::velocityMode, "", std::nullopt },
         { VelocityLane::pitchMode, "-", std::nullopt },
     };
@@ -262,7 +279,7 @@ TEST_F (VelocityLaneTest, TypedValues)
         {
             EXPECT_EQ (got, *c.expected) << c.typed;
             std::vector<std::string> expectedLog { "steps", "change 0" };
-            if (c.mode == VelocityLane::pitchMode)   // a new pitch is heard
+            if (c.mode == VelocityLane::pitchMode) // a new pitch is heard
                 expectedLog.insert (expectedLog.begin(), "audition 0.71 " + std::to_string (*c.expected));
             EXPECT_EQ (log, expectedLog) << c.typed;
         }
@@ -290,7 +307,7 @@ TEST_F (VelocityLaneTest, ReturnThenFocusLossAppliesOnce)
     typed->insertTextAtCaret ("50");
     log.clear();
     typed->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    typed->focusLost (juce::Component::focusChangedDirectly);   // still alive: deleted through the queue
+    typed->focusLost (juce::Component::focusChangedDirectly); // still alive: deleted through the queue
     testing_helpers::pumpMessages (20);
     EXPECT_EQ (live[6].velocity, 50);
     EXPECT_EQ (log, (std::vector<std::string> { "steps", "change 0" }));
@@ -299,14 +316,16 @@ TEST_F (VelocityLaneTest, ReturnThenFocusLossAppliesOnce)
 
 TEST_F (VelocityLaneTest, TuneToKeyGivesTheRootTheKeysPitchClass)
 {
-    struct Case { int key; float root; std::optional<float> tune; };
+    struct Case
+    {
+        int key;
+        float root;
+        std::optional<float> tune;
+    };
     const Case cases[] = {
-        { 9, 45.3f, 11.7f },
-        { 0, 50.0f, -2.0f },
-        { 0, 51.0f, -3.0f },
-        { 11, 48.0f, 11.0f },   // the formula, not the prose: C under key B tunes up
-        { -1, 50.0f, std::nullopt },
-        { 4, -1.0f, std::nullopt },
+        { 9, 45.3f, 11.7f },         { 0, 50.0f, -2.0f },
+        { 0, 51.0f, -3.0f },         { 11, 48.0f, 11.0f }, // the formula, not the prose: C under key B tunes up
+        { -1, 50.0f, std::nullopt }, { 4, -1.0f, std::nullopt },
     };
     lane->setMode (VelocityLane::pitchMode);
     for (const auto& c : cases)
@@ -352,8 +371,8 @@ TEST_F (VelocityLaneTest, TuneToKeyGivesTheRootTheKeysPitchClass)
 TEST_F (VelocityLaneTest, InKeyWithinThreeTenthsOfASemitone)
 {
     lane->setKey (9);
-    for (const auto& [played, inKey] : { std::pair { 57.29f, true }, { 57.31f, false }, { 68.8f, true }, { 45.0f, true },
-                                         { -1.0f, false } })
+    for (const auto& [played, inKey] :
+         { std::pair { 57.29f, true }, { 57.31f, false }, { 68.8f, true }, { 45.0f, true }, { -1.0f, false } })
     {
         lane->setRootNotes (played, false, -1, played);
         EXPECT_EQ (lane->isInKey(), inKey) << played;
@@ -457,7 +476,7 @@ TEST_F (VelocityLaneTest, Snapshots)
     for (int mode = 0; mode < 3; ++mode)
     {
         show (steps, mode);
-        down ({ x (8), mode == VelocityLane::pitchMode ? 20.0f : yOfVelocity (110) });   // a dragged hit shows its bubble
+        down ({ x (8), mode == VelocityLane::pitchMode ? 20.0f : yOfVelocity (110) }); // a dragged hit shows its bubble
         EXPECT_TRUE (writeSnapshot (holder, names[mode]));
         up ({ x (8), 20.0f });
     }

@@ -44,7 +44,10 @@ void check (bool ok, const juce::String& what)
 // for what the host must see.
 struct ReferenceProcessor : juce::AudioProcessor
 {
-    ReferenceProcessor() : tree (*this, nullptr, "Pindrel", createParameterLayout()) {}
+    ReferenceProcessor()
+        : tree (*this, nullptr, "Pindrel", createParameterLayout())
+    {
+    }
     const juce::String getName() const override { return "Reference"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
@@ -71,8 +74,7 @@ bool isWrapperParameter (juce::AudioProcessorParameter* p)
     return name == "Bypass" || name.startsWith ("MIDI CC ");
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadInstance (juce::VST3PluginFormat& format,
-                                                         const juce::PluginDescription& desc)
+std::unique_ptr<juce::AudioPluginInstance> loadInstance (juce::VST3PluginFormat& format, const juce::PluginDescription& desc)
 {
     juce::String error;
     auto instance = format.createInstanceFromDescription (desc, 48000.0, 512, error);
@@ -98,7 +100,7 @@ void checkBusesAndMidi (juce::AudioPluginInstance& plugin)
     check (plugin.producesMidi(), "produces MIDI");
     check (plugin.getBusCount (true) == 0, "no input buses");
 
-    const char* names[] = { "Main", "Kick", "Snare", "Clap", "Rim", "Closed Hat", "Open Hat",
+    const char* names[] = { "Main",   "Kick", "Snare",   "Clap",     "Rim",      "Closed Hat", "Open Hat",
                             "Shaker", "Perc", "Track 9", "Track 10", "Track 11", "Track 12" };
     check (plugin.getBusCount (false) == 13, "13 output buses (" + juce::String (plugin.getBusCount (false)) + ")");
     for (int i = 0; i < juce::jmin (13, plugin.getBusCount (false)); ++i)
@@ -136,13 +138,12 @@ void checkParameters (juce::AudioPluginInstance& plugin)
         const auto wantText = want->getText (want->getDefaultValue(), 1024);
         const auto gotText = got->getText (got->getDefaultValue(), 1024);
         const bool same = got->getName (1024) == want->getName (1024)
-                          && std::abs (got->getDefaultValue() - want->getDefaultValue()) < 1e-6f
-                          && gotText == wantText && got->getLabel() == want->getLabel();
+                          && std::abs (got->getDefaultValue() - want->getDefaultValue()) < 1e-6f && gotText == wantText
+                          && got->getLabel() == want->getLabel();
         if (! same && ++mismatches <= 10)
-            std::cout << "    #" << i << " host sees \"" << got->getName (1024) << "\" default "
-                      << got->getDefaultValue() << " \"" << gotText << "\" label \"" << got->getLabel()
-                      << "\"; expected \"" << want->getName (1024) << "\" " << want->getDefaultValue() << " \""
-                      << wantText << "\" \"" << want->getLabel() << "\"\n";
+            std::cout << "    #" << i << " host sees \"" << got->getName (1024) << "\" default " << got->getDefaultValue()
+                      << " \"" << gotText << "\" label \"" << got->getLabel() << "\"; expected \"" << want->getName (1024)
+                      << "\" " << want->getDefaultValue() << " \"" << wantText << "\" \"" << want->getLabel() << "\"\n";
     }
     check (mismatches == 0, "names, defaults, labels and default texts in order (" + juce::String (mismatches) + " differ)");
 
@@ -156,7 +157,6 @@ void checkParameters (juce::AudioPluginInstance& plugin)
         check (own[16]->getText (own[16]->getDefaultValue(), 100) == "Full", "kick hold shows Full");
     }
 }
-
 
 // A host transport playing from bar 1 at a fixed tempo, advanced by the renderer.
 struct HostPlayHead : juce::AudioPlayHead
@@ -318,8 +318,8 @@ void checkPlayback (juce::AudioPluginInstance& plugin, const juce::File& writeFo
     check (std::abs (noteOns - noteOffs) <= 12, "every note-on has its note-off (" + juce::String (noteOffs) + " note-offs)");
 
     const auto stopped = render (plugin, 512, 48000, false);
-    check (stopped.peak == 0.0f && stopped.midi.getNumEvents() == 0, "a stopped transport gives silence and no notes ("
-                                                                          + juce::String (stopped.midi.getNumEvents()) + " events)");
+    check (stopped.peak == 0.0f && stopped.midi.getNumEvents() == 0,
+           "a stopped transport gives silence and no notes (" + juce::String (stopped.midi.getNumEvents()) + " events)");
 
     if (writeFolder != juce::File())
         writeRendering (small, writeFolder, "pindrel-8-bars");
@@ -359,8 +359,8 @@ void checkState (juce::VST3PluginFormat& format, const juce::PluginDescription& 
             for (int i = 0; i < a.main.getNumSamples(); ++i)
                 if (a.main.getSample (ch, i) != b.main.getSample (ch, i) && differing++ == 0)
                     firstDifference = ", the first on channel " + juce::String (ch) + " at sample " + juce::String (i);
-        check (a.peak > 0.01f && differing == 0, what + " plays the same audio sample for sample ("
-                                                     + juce::String (differing) + " samples differ" + firstDifference + ")");
+        check (a.peak > 0.01f && differing == 0, what + " plays the same audio sample for sample (" + juce::String (differing)
+                                                     + " samples differ" + firstDifference + ")");
     };
     compare (original, restored, "the restored instance");
     compare (reloaded, restored, "a groove rendered at the host's tempo");
@@ -486,7 +486,8 @@ int main (int argc, char** argv)
         checkBusesAndMidi (*plugin);
         checkParameters (*plugin);
         checkSilence (*plugin);
-        checkPlayback (*plugin, writeTo.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (writeTo));
+        checkPlayback (*plugin,
+                       writeTo.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (writeTo));
         checkState (format, *types[0], *plugin);
         checkEditor (*plugin);
     }

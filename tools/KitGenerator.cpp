@@ -47,9 +47,9 @@ int main (int argc, char** argv)
                     peak = std::max (peak, std::abs (v));
 
             totalBytes += data.getSize();
-            std::printf ("%-28s %d ch %7.1f ms  peak %6.2f dBFS  %7zu bytes\n", name.c_str(),
-                         (int) sound.channels.size(), 1000.0 * (double) sound.numFrames() / kitgen::sampleRate,
-                         20.0 * std::log10 ((double) peak / 8388608.0), data.getSize());
+            std::printf ("%-28s %d ch %7.1f ms  peak %6.2f dBFS  %7zu bytes\n", name.c_str(), (int) sound.channels.size(),
+                         1000.0 * (double) sound.numFrames() / kitgen::sampleRate, 20.0 * std::log10 ((double) peak / 8388608.0),
+                         data.getSize());
         }
     }
 

@@ -76,7 +76,9 @@ Biquad kHighPass (double sr)
     const double k = std::tan (pi * fc / sr);
     const double a0 = 1.0 + k / q + k * k;
     Biquad f;
-    f.b0 = 1.0; f.b1 = -2.0; f.b2 = 1.0;
+    f.b0 = 1.0;
+    f.b1 = -2.0;
+    f.b2 = 1.0;
     f.a1 = 2.0 * (k * k - 1.0) / a0;
     f.a2 = (1.0 - k / q + k * k) / a0;
     return f;
@@ -87,8 +89,11 @@ Biquad highPass (double freq, double sr)
     const double w0 = 2.0 * pi * freq / sr, cw = std::cos (w0), alpha = std::sin (w0) / (2.0 * 0.7071067812);
     const double a0 = 1.0 + alpha;
     Biquad f;
-    f.b0 = (1.0 + cw) / 2.0 / a0; f.b1 = -(1.0 + cw) / a0; f.b2 = f.b0;
-    f.a1 = -2.0 * cw / a0; f.a2 = (1.0 - alpha) / a0;
+    f.b0 = (1.0 + cw) / 2.0 / a0;
+    f.b1 = -(1.0 + cw) / a0;
+    f.b2 = f.b0;
+    f.a1 = -2.0 * cw / a0;
+    f.a2 = (1.0 - alpha) / a0;
     return f;
 }
 
@@ -171,7 +176,10 @@ double kWeightedMeanSquare (const std::vector<std::vector<double>>& ch, double s
     return p.empty() ? 0.0 : sum / (double) p.size();
 }
 
-double lufs (double meanSquare) { return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10 (meanSquare) : -200.0; }
+double lufs (double meanSquare)
+{
+    return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10 (meanSquare) : -200.0;
+}
 } // namespace
 
 double momentaryLoudness (const std::vector<std::vector<double>>& ch, double sr)
@@ -227,7 +235,8 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
     {
         double sum = 0.0;
         int count = 0;
-        for (size_t k = (size_t) std::lround (onsetMs + 40.0); k <= (size_t) std::lround (onsetMs + 80.0) && k < env.size(); ++k, ++count)
+        for (size_t k = (size_t) std::lround (onsetMs + 40.0); k <= (size_t) std::lround (onsetMs + 80.0) && k < env.size();
+             ++k, ++count)
             sum += std::pow (10.0, env[k] / 10.0);
         f.tailDb = count > 0 && sum > 0.0 ? 10.0 * std::log10 (sum / count) : -200.0;
     }
@@ -280,9 +289,12 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
             const double hz = (double) k * binHz, e = spectrum[k];
             total += e;
             moment += e * hz;
-            if (hz >= 6000.0) e6 += e;
-            if (hz >= 7000.0) e7 += e;
-            if (hz >= 10000.0) e10 += e;
+            if (hz >= 6000.0)
+                e6 += e;
+            if (hz >= 7000.0)
+                e7 += e;
+            if (hz >= 10000.0)
+                e10 += e;
             const int band = (int) std::floor (10.0 * std::log10 (hz) + 0.5) - 15;
             if (band >= 0 && band < numThirdOctaves)
                 bands[(size_t) band] += e;

@@ -15,19 +15,19 @@ constexpr int numThirdOctaves = 28; // 31.6 Hz .. 15.8 kHz
 
 struct Figures
 {
-    double seconds = 0;       // file length
-    double peakDb = -200;     // sample peak, dBFS
-    double onsetMs = 0;       // first sample within 30 dB of the peak
+    double seconds = 0;   // file length
+    double peakDb = -200; // sample peak, dBFS
+    double onsetMs = 0;   // first sample within 30 dB of the peak
     // Envelope: RMS over 10 ms windows every 1 ms (a half period of a 50 Hz
     // kick, so its ripple stays small), in dB below its own maximum. The
     // times count from the onset to the last window still at or above the level.
-    double within3Ms = 0;     // first to last window within 3 dB of the maximum
+    double within3Ms = 0; // first to last window within 3 dB of the maximum
     double down10Ms = 0, down20Ms = 0;
-    double down20BeforeEndMs = 0; // from the -20 dB point to the end of the file
-    double tailDb = 0;        // mean power of the windows 40-80 ms after the onset, re the maximum
-    double endDb = 0;         // the window 50 ms before the end, re the maximum
-    double noiseDown20Ms = 0; // down20Ms of the part above 2 kHz
-    double crest100Db = 0;    // peak over RMS of the first 100 ms
+    double down20BeforeEndMs = 0;                  // from the -20 dB point to the end of the file
+    double tailDb = 0;                             // mean power of the windows 40-80 ms after the onset, re the maximum
+    double endDb = 0;                              // the window 50 ms before the end, re the maximum
+    double noiseDown20Ms = 0;                      // down20Ms of the part above 2 kHz
+    double crest100Db = 0;                         // peak over RMS of the first 100 ms
     double above6k = 0, above7k = 0, above10k = 0; // energy shares
     double centroidHz = 0;
     std::array<double, numThirdOctaves> thirdOctaveDb {}; // re the loudest band, floored at -60
@@ -52,6 +52,6 @@ double grooveLoudness (const std::vector<juce::AudioBuffer<float>>& drums, doubl
 
 /** Short-time power spectrum for drawing: frames every hopMs, bins of
     sampleRate / 2048 Hz, in dB re full scale. */
-std::vector<std::vector<float>> spectrogram (const juce::AudioBuffer<float>& audio, double sampleRate,
-                                             double hopMs, double maxSeconds);
+std::vector<std::vector<float>> spectrogram (const juce::AudioBuffer<float>& audio, double sampleRate, double hopMs,
+                                             double maxSeconds);
 } // namespace kitmeasure

@@ -21,23 +21,25 @@ constexpr double shownSeconds = 0.8, lowHz = 30.0, highHz = 20000.0;
 
 void printHeader()
 {
-    std::printf ("%-30s %6s %6s %6s %6s %6s %6s %6s %6s %5s %5s %5s %7s %7s\n", "sound", "peak", "3dB", "-10dB", "-20dB",
-                 "tail", "hf-20", "crest", "end", ">6k", ">7k", ">10k", "centr", "LUFS");
+    std::printf ("%-30s %6s %6s %6s %6s %6s %6s %6s %6s %5s %5s %5s %7s %7s\n", "sound", "peak", "3dB", "-10dB", "-20dB", "tail",
+                 "hf-20", "crest", "end", ">6k", ">7k", ">10k", "centr", "LUFS");
 }
 
 void printFigures (const juce::String& name, const kitmeasure::Figures& f)
 {
-    std::printf ("%-30s %6.1f %6.0f %6.0f %6.0f %6.1f %6.0f %6.1f %6.1f %5.2f %5.2f %5.2f %7.0f %7.1f\n",
-                 name.toRawUTF8(), f.peakDb, f.within3Ms, f.down10Ms, f.down20Ms, f.tailDb, f.noiseDown20Ms,
-                 f.crest100Db, f.endDb, f.above6k, f.above7k, f.above10k, f.centroidHz, f.loudnessLufs);
+    std::printf ("%-30s %6.1f %6.0f %6.0f %6.0f %6.1f %6.0f %6.1f %6.1f %5.2f %5.2f %5.2f %7.0f %7.1f\n", name.toRawUTF8(),
+                 f.peakDb, f.within3Ms, f.down10Ms, f.down20Ms, f.tailDb, f.noiseDown20Ms, f.crest100Db, f.endDb, f.above6k,
+                 f.above7k, f.above10k, f.centroidHz, f.loudnessLufs);
 }
 
 // Each cell is scaled to its own loudest bin, over 80 dB.
 juce::Colour heat (float db, float top)
 {
     const float v = juce::jlimit (0.0f, 1.0f, (db - top + 80.0f) / 80.0f);
-    if (v < 0.33f) return juce::Colour::fromFloatRGBA (0.0f, 0.0f, v * 2.4f, 1.0f);
-    if (v < 0.66f) return juce::Colour::fromFloatRGBA ((v - 0.33f) * 3.0f, 0.0f, 0.8f - (v - 0.33f) * 2.0f, 1.0f);
+    if (v < 0.33f)
+        return juce::Colour::fromFloatRGBA (0.0f, 0.0f, v * 2.4f, 1.0f);
+    if (v < 0.66f)
+        return juce::Colour::fromFloatRGBA ((v - 0.33f) * 3.0f, 0.0f, 0.8f - (v - 0.33f) * 2.0f, 1.0f);
     return juce::Colour::fromFloatRGBA (1.0f, (v - 0.66f) * 2.9f, (v - 0.66f) * 1.5f, 1.0f);
 }
 
@@ -65,7 +67,8 @@ void drawCell (juce::Graphics& g, juce::Rectangle<int> area, const juce::AudioBu
     g.setColour (juce::Colours::white.withAlpha (0.25f));
     for (double hz : { 100.0, 1000.0, 10000.0 })
     {
-        const float y = (float) plot.getY() + (float) plot.getHeight() * (float) (1.0 - std::log (hz / lowHz) / std::log (highHz / lowHz));
+        const float y =
+            (float) plot.getY() + (float) plot.getHeight() * (float) (1.0 - std::log (hz / lowHz) / std::log (highHz / lowHz));
         g.drawHorizontalLine ((int) y, (float) plot.getX(), (float) plot.getRight());
     }
     for (double ms = 100.0; ms < 1000.0 * shownSeconds; ms += 100.0)
@@ -73,17 +76,18 @@ void drawCell (juce::Graphics& g, juce::Rectangle<int> area, const juce::AudioBu
     if (f.down20Ms / 1000.0 < shownSeconds)
     {
         g.setColour (juce::Colours::lime);
-        g.drawVerticalLine (plot.getX() + (int) ((f.onsetMs + f.down20Ms) / hopMs), (float) plot.getY(), (float) plot.getBottom());
+        g.drawVerticalLine (plot.getX() + (int) ((f.onsetMs + f.down20Ms) / hopMs), (float) plot.getY(),
+                            (float) plot.getBottom());
     }
 
     g.setColour (juce::Colours::lightgrey);
     g.setFont (monoFont (12.0f));
-    g.drawText (juce::String::formatted ("-20dB %3.0fms  crest %4.1f", f.down20Ms, f.crest100Db),
-                area.removeFromTop (15), juce::Justification::centredLeft, false);
-    g.drawText (juce::String::formatted (">7k %2.0f%%  ctr %5.0fHz", 100.0 * f.above7k, f.centroidHz),
-                area.removeFromTop (15), juce::Justification::centredLeft, false);
-    g.drawText (juce::String::formatted ("%5.1f LUFS  pk %4.1f", f.loudnessLufs, f.peakDb),
-                area.removeFromTop (15), juce::Justification::centredLeft, false);
+    g.drawText (juce::String::formatted ("-20dB %3.0fms  crest %4.1f", f.down20Ms, f.crest100Db), area.removeFromTop (15),
+                juce::Justification::centredLeft, false);
+    g.drawText (juce::String::formatted (">7k %2.0f%%  ctr %5.0fHz", 100.0 * f.above7k, f.centroidHz), area.removeFromTop (15),
+                juce::Justification::centredLeft, false);
+    g.drawText (juce::String::formatted ("%5.1f LUFS  pk %4.1f", f.loudnessLufs, f.peakDb), area.removeFromTop (15),
+                juce::Justification::centredLeft, false);
 }
 
 int figuresOnly (int argc, char** argv, bool spectra)
@@ -125,7 +129,9 @@ int main (int argc, char** argv)
         return figuresOnly (argc, argv, juce::String (argv[1]) == "--spectra");
     if (argc < 2 || argc > 3)
     {
-        std::fprintf (stderr, "usage: pindrel_kitsheet <out.png> [kit folder]\n       pindrel_kitsheet --figures|--spectra <audio file>...\n");
+        std::fprintf (
+            stderr,
+            "usage: pindrel_kitsheet <out.png> [kit folder]\n       pindrel_kitsheet --figures|--spectra <audio file>...\n");
         return 2;
     }
 
@@ -169,7 +175,8 @@ int main (int argc, char** argv)
             const auto f = kitmeasure::measure (audio, sr);
             printFigures (name.upToLastOccurrenceOf (".", false, false), f);
             grooves[kit].push_back (audio);
-            drawCell (g, { labelWidth + margin + drum * (cellWidth + margin), y, cellWidth, plotHeight + captionHeight }, audio, sr, f);
+            drawCell (g, { labelWidth + margin + drum * (cellWidth + margin), y, cellWidth, plotHeight + captionHeight }, audio,
+                      sr, f);
         }
     }
 

@@ -19,8 +19,25 @@ constexpr double sr = 48000.0;
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
 
-enum Kit { pirateRadio, dubplate, warehouse, raveTape, basement };
-enum Drum { kick, snare, clap, rim, closedHat, openHat, shaker, perc };
+enum Kit
+{
+    pirateRadio,
+    dubplate,
+    warehouse,
+    raveTape,
+    basement
+};
+enum Drum
+{
+    kick,
+    snare,
+    clap,
+    rim,
+    closedHat,
+    openHat,
+    shaker,
+    perc
+};
 
 const char* const kitNames[numKits] = { "Pirate Radio", "Dubplate", "Warehouse", "Rave Tape", "Basement" };
 const char* const drumNames[numDrums] = { "Kick", "Snare", "Clap", "Rim", "Closed Hat", "Open Hat", "Shaker", "Perc" };
@@ -31,11 +48,18 @@ struct Stereo
 {
     Signal l, r;
 
-    explicit Stereo (size_t n) : l (n, 0.0), r (n, 0.0) {}
+    explicit Stereo (size_t n)
+        : l (n, 0.0),
+          r (n, 0.0)
+    {
+    }
     size_t size() const { return l.size(); }
 };
 
-size_t frames (double seconds) { return (size_t) std::lround (seconds * sr); }
+size_t frames (double seconds)
+{
+    return (size_t) std::lround (seconds * sr);
+}
 
 //==============================================================================
 // A small PRNG of our own (splitmix64): std::uniform_real_distribution is not
@@ -44,7 +68,10 @@ struct Rng
 {
     uint64_t state;
 
-    explicit Rng (uint64_t seed) : state (seed) {}
+    explicit Rng (uint64_t seed)
+        : state (seed)
+    {
+    }
 
     uint64_t next()
     {
@@ -71,7 +98,15 @@ Signal whiteNoise (Rng& rng, size_t n)
 // Biquads after the well-known cookbook formulas, transposed direct form II.
 struct Biquad
 {
-    enum Type { lowPass, highPass, bandPass, peak, lowShelf, highShelf };
+    enum Type
+    {
+        lowPass,
+        highPass,
+        bandPass,
+        peak,
+        lowShelf,
+        highShelf
+    };
 
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     double z1 = 0, z2 = 0;
@@ -88,10 +123,38 @@ struct Biquad
 
         switch (type)
         {
-            case lowPass:   c[0] = (1 - cw) / 2; c[1] = 1 - cw; c[2] = (1 - cw) / 2; c[3] = 1 + alpha; c[4] = -2 * cw; c[5] = 1 - alpha; break;
-            case highPass:  c[0] = (1 + cw) / 2; c[1] = -(1 + cw); c[2] = (1 + cw) / 2; c[3] = 1 + alpha; c[4] = -2 * cw; c[5] = 1 - alpha; break;
-            case bandPass:  c[0] = alpha; c[1] = 0; c[2] = -alpha; c[3] = 1 + alpha; c[4] = -2 * cw; c[5] = 1 - alpha; break;
-            case peak:      c[0] = 1 + alpha * A; c[1] = -2 * cw; c[2] = 1 - alpha * A; c[3] = 1 + alpha / A; c[4] = -2 * cw; c[5] = 1 - alpha / A; break;
+            case lowPass:
+                c[0] = (1 - cw) / 2;
+                c[1] = 1 - cw;
+                c[2] = (1 - cw) / 2;
+                c[3] = 1 + alpha;
+                c[4] = -2 * cw;
+                c[5] = 1 - alpha;
+                break;
+            case highPass:
+                c[0] = (1 + cw) / 2;
+                c[1] = -(1 + cw);
+                c[2] = (1 + cw) / 2;
+                c[3] = 1 + alpha;
+                c[4] = -2 * cw;
+                c[5] = 1 - alpha;
+                break;
+            case bandPass:
+                c[0] = alpha;
+                c[1] = 0;
+                c[2] = -alpha;
+                c[3] = 1 + alpha;
+                c[4] = -2 * cw;
+                c[5] = 1 - alpha;
+                break;
+            case peak:
+                c[0] = 1 + alpha * A;
+                c[1] = -2 * cw;
+                c[2] = 1 - alpha * A;
+                c[3] = 1 + alpha / A;
+                c[4] = -2 * cw;
+                c[5] = 1 - alpha / A;
+                break;
             case lowShelf:
                 c[0] = A * ((A + 1) - (A - 1) * cw + sqA2);
                 c[1] = 2 * A * ((A - 1) - (A + 1) * cw);
@@ -111,8 +174,11 @@ struct Biquad
         }
 
         Biquad b;
-        b.b0 = c[0] / c[3]; b.b1 = c[1] / c[3]; b.b2 = c[2] / c[3];
-        b.a1 = c[4] / c[3]; b.a2 = c[5] / c[3];
+        b.b0 = c[0] / c[3];
+        b.b1 = c[1] / c[3];
+        b.b2 = c[2] / c[3];
+        b.a1 = c[4] / c[3];
+        b.a2 = c[5] / c[3];
         return b;
     }
 
@@ -153,8 +219,16 @@ struct Square
 
     static double blep (double t, double dt)
     {
-        if (t < dt)       { t /= dt; return t + t - t * t - 1.0; }
-        if (t > 1.0 - dt) { t = (t - 1.0) / dt; return t * t + t + t + 1.0; }
+        if (t < dt)
+        {
+            t /= dt;
+            return t + t - t * t - 1.0;
+        }
+        if (t > 1.0 - dt)
+        {
+            t = (t - 1.0) / dt;
+            return t * t + t + t + 1.0;
+        }
         return 0.0;
     }
 
@@ -163,10 +237,12 @@ struct Square
         double v = phase < 0.5 ? 1.0 : -1.0;
         v += blep (phase, inc);
         double p2 = phase + 0.5;
-        if (p2 >= 1.0) p2 -= 1.0;
+        if (p2 >= 1.0)
+            p2 -= 1.0;
         v -= blep (p2, inc);
         phase += inc;
-        if (phase >= 1.0) phase -= 1.0;
+        if (phase >= 1.0)
+            phase -= 1.0;
         return v;
     }
 };
@@ -175,24 +251,34 @@ struct Square
 // Envelope pieces (t in seconds).
 double rise (double t, double attack)
 {
-    if (t <= 0.0) return 0.0;
-    if (t >= attack) return 1.0;
+    if (t <= 0.0)
+        return 0.0;
+    if (t >= attack)
+        return 1.0;
     const double s = std::sin (0.5 * pi * t / attack);
     return s * s;
 }
 
-double decay (double t, double tau) { return t <= 0.0 ? 1.0 : std::exp (-t / tau); }
+double decay (double t, double tau)
+{
+    return t <= 0.0 ? 1.0 : std::exp (-t / tau);
+}
 
 // Raised-cosine fade over the last `fraction` of the length, exactly 0 from `length` on.
 double taper (double t, double length, double fraction = 0.35)
 {
     const double start = length * (1.0 - fraction);
-    if (t <= start) return 1.0;
-    if (t >= length) return 0.0;
+    if (t <= start)
+        return 1.0;
+    if (t >= length)
+        return 0.0;
     return 0.5 * (1.0 + std::cos (pi * (t - start) / (length - start)));
 }
 
-double saturate (double x, double drive) { return std::tanh (drive * x) / std::tanh (drive); }
+double saturate (double x, double drive)
+{
+    return std::tanh (drive * x) / std::tanh (drive);
+}
 
 double peakOf (const Stereo& s)
 {
@@ -204,7 +290,11 @@ double peakOf (const Stereo& s)
 
 void scale (Stereo& s, double g)
 {
-    for (size_t i = 0; i < s.size(); ++i) { s.l[i] *= g; s.r[i] *= g; }
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        s.l[i] *= g;
+        s.r[i] *= g;
+    }
 }
 
 void normalise (Stereo& s, double target = 1.0)
@@ -217,7 +307,11 @@ void normalise (Stereo& s, double target = 1.0)
 void saturate (Stereo& s, double drive)
 {
     normalise (s);
-    for (size_t i = 0; i < s.size(); ++i) { s.l[i] = saturate (s.l[i], drive); s.r[i] = saturate (s.r[i], drive); }
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        s.l[i] = saturate (s.l[i], drive);
+        s.r[i] = saturate (s.r[i], drive);
+    }
 }
 
 // Two noise channels sharing cos(width) of one source, so the image widens a
@@ -242,7 +336,7 @@ Stereo stereoNoise (Rng& rng, size_t n, double width)
 // a tick and a noise click on top.
 struct KickVoice
 {
-    double fStart, fEnd, pitchTau;   // Hz, Hz, s: settled within about four pitchTau
+    double fStart, fEnd, pitchTau; // Hz, Hz, s: settled within about four pitchTau
     double hold, punchTau, bodyTau, bodyLevel, length;
     double click, clickFreq, clickLowPass, drive, second; // second: level of the second harmonic before the drive
 };
@@ -272,9 +366,10 @@ Stereo makeKick (int kit, Rng& rng)
         const double f = v.fEnd + (v.fStart - v.fEnd) * std::exp (-t / v.pitchTau);
         const double osc = saturate (std::sin (phase) + v.second * std::sin (2.0 * phase), v.drive);
         const double amp = ((1.0 - v.bodyLevel) * decay (t - v.hold, v.punchTau) + v.bodyLevel * decay (t - v.hold, v.bodyTau))
-                         * taper (t, v.length, 0.3);
+                           * taper (t, v.length, 0.3);
         phase += twoPi * f / sr;
-        if (phase >= twoPi) phase -= twoPi;
+        if (phase >= twoPi)
+            phase -= twoPi;
 
         const double tick = std::sin (twoPi * v.clickFreq * t) * decay (t, 0.0012);
         const double noise = clickNoise[i] * decay (t, 0.0025) * rise (t, 0.0003);
@@ -286,14 +381,17 @@ Stereo makeKick (int kit, Rng& rng)
 //==============================================================================
 // Snare: two tuned body modes with a small pitch drop, high-passed noise with
 // a presence peak, and a short band-passed snap.
-struct SnareVoice { double fTone, toneTau, toneLevel, noiseHp, noiseLp, peakFreq, peakDb, noiseTau, noiseLevel, snap, length, drive, width; };
+struct SnareVoice
+{
+    double fTone, toneTau, toneLevel, noiseHp, noiseLp, peakFreq, peakDb, noiseTau, noiseLevel, snap, length, drive, width;
+};
 
 const SnareVoice snareVoices[numKits] = {
     { 195.0, 0.026, 0.55, 2200.0, 16000.0, 7500.0, 4.0, 0.045, 0.80, 0.40, 0.30, 1.3, 0.35 },
-    { 182.0, 0.054, 0.75, 1000.0,  8000.0, 3500.0, 3.0, 0.055, 0.80, 0.70, 0.34, 1.1, 0.00 },
+    { 182.0, 0.054, 0.75, 1000.0, 8000.0, 3500.0, 3.0, 0.055, 0.80, 0.70, 0.34, 1.1, 0.00 },
     { 190.0, 0.030, 0.60, 1800.0, 14000.0, 6000.0, 3.0, 0.042, 0.75, 0.30, 0.30, 1.5, 0.30 },
     { 198.0, 0.034, 0.60, 1500.0, 12000.0, 5000.0, 3.0, 0.050, 0.75, 0.30, 0.32, 1.6, 0.00 },
-    { 185.0, 0.031, 0.60, 1200.0,  7000.0, 3000.0, 3.0, 0.042, 0.90, 0.20, 0.26, 1.3, 0.00 },
+    { 185.0, 0.031, 0.60, 1200.0, 7000.0, 3000.0, 3.0, 0.042, 0.90, 0.20, 0.26, 1.3, 0.00 },
 };
 
 Stereo makeSnare (int kit, Rng& rng)
@@ -333,14 +431,19 @@ Stereo makeSnare (int kit, Rng& rng)
 //==============================================================================
 // Clap: a few short noise bursts about 10 ms apart and a longer last one,
 // through a band-pass near 1.2 kHz, with some high "air" in the bright kits.
-struct ClapVoice { int bursts; double times[4]; double bpFreq, bpQ, burstTau, tailLevel, tailTau, air, length, width; };
+struct ClapVoice
+{
+    int bursts;
+    double times[4];
+    double bpFreq, bpQ, burstTau, tailLevel, tailTau, air, length, width;
+};
 
 const ClapVoice clapVoices[numKits] = {
     { 4, { 0.0, 0.0095, 0.0195, 0.0300 }, 1250.0, 1.1, 0.0032, 0.065, 0.140, 0.070, 0.34, 0.25 },
-    { 3, { 0.0, 0.0110, 0.0220, 0.0    }, 1000.0, 1.3, 0.0038, 0.080, 0.160, 0.110, 0.40, 0.00 },
+    { 3, { 0.0, 0.0110, 0.0220, 0.0 }, 1000.0, 1.3, 0.0038, 0.080, 0.160, 0.110, 0.40, 0.00 },
     { 4, { 0.0, 0.0105, 0.0200, 0.0315 }, 1400.0, 1.1, 0.0035, 0.055, 0.130, 0.090, 0.34, 0.25 },
     { 4, { 0.0, 0.0100, 0.0210, 0.0310 }, 1150.0, 1.2, 0.0034, 0.080, 0.140, 0.140, 0.34, 0.00 },
-    { 3, { 0.0, 0.0090, 0.0185, 0.0    },  900.0, 1.5, 0.0030, 0.075, 0.140, 0.130, 0.30, 0.00 },
+    { 3, { 0.0, 0.0090, 0.0185, 0.0 }, 900.0, 1.5, 0.0030, 0.075, 0.140, 0.130, 0.30, 0.00 },
 };
 
 Stereo makeClap (int kit, Rng& rng)
@@ -373,13 +476,17 @@ Stereo makeClap (int kit, Rng& rng)
         for (int b = 0; b < v.bursts - 1; ++b)
         {
             const double u = t - v.times[b];
-            if (u <= 0.0) continue;
+            if (u <= 0.0)
+                continue;
             const double e = level[b] * rise (u, 0.0003) * decay (u, v.burstTau);
             envL += e * (1.0 - pan[b]);
             envR += e * (1.0 + pan[b]);
         }
         const double u = t - last;
-        const double tail = u > 0.0 ? rise (u, 0.0003) * ((1.0 - v.tailLevel) * decay (u, v.burstTau) + v.tailLevel * decay (u, v.tailTau)) * taper (t, v.length) : 0.0;
+        const double tail = u > 0.0 ? rise (u, 0.0003)
+                                          * ((1.0 - v.tailLevel) * decay (u, v.burstTau) + v.tailLevel * decay (u, v.tailTau))
+                                          * taper (t, v.length)
+                                    : 0.0;
         envL += tail;
         envR += tail;
 
@@ -392,13 +499,14 @@ Stereo makeClap (int kit, Rng& rng)
 //==============================================================================
 // Rim: a short, driven pair of modes, the upper one at 1.5-2 kHz, over a
 // noise click.
-struct RimVoice { double fHigh, fLow, tauHigh, tauLow, click, drive, length; };
+struct RimVoice
+{
+    double fHigh, fLow, tauHigh, tauLow, click, drive, length;
+};
 
 const RimVoice rimVoices[numKits] = {
-    { 1800.0, 520.0, 0.010, 0.006, 0.40, 2.0, 0.09 },
-    { 1600.0, 470.0, 0.012, 0.008, 0.30, 2.0, 0.10 },
-    { 1700.0, 500.0, 0.011, 0.007, 0.35, 2.0, 0.10 },
-    { 1750.0, 510.0, 0.010, 0.007, 0.35, 2.4, 0.09 },
+    { 1800.0, 520.0, 0.010, 0.006, 0.40, 2.0, 0.09 }, { 1600.0, 470.0, 0.012, 0.008, 0.30, 2.0, 0.10 },
+    { 1700.0, 500.0, 0.011, 0.007, 0.35, 2.0, 0.10 }, { 1750.0, 510.0, 0.010, 0.007, 0.35, 2.4, 0.09 },
     { 1500.0, 440.0, 0.016, 0.012, 0.20, 1.6, 0.10 },
 };
 
@@ -416,8 +524,8 @@ Stereo makeRim (int kit, Rng& rng)
         const double t = (double) i / sr;
         const double env = rise (t, 0.0002) * taper (t, v.length, 0.5);
         const double y = std::sin (twoPi * v.fHigh * t) * decay (t, v.tauHigh)
-                       + 0.55 * std::sin (twoPi * v.fLow * t) * decay (t, v.tauLow)
-                       + v.click * clickNoise[i] * decay (t, 0.0008);
+                         + 0.55 * std::sin (twoPi * v.fLow * t) * decay (t, v.tauLow)
+                         + v.click * clickNoise[i] * decay (t, 0.0008);
         s.l[i] = s.r[i] = saturate (y * env, v.drive);
     }
     filter (s, Biquad::highPass, 350.0, 0.7);
@@ -439,11 +547,11 @@ struct HatVoice
 // room (Warehouse), the tape sampler's (Rave Tape), and a low-tuned, ringing
 // tin hat (Basement).
 const HatVoice hatVoices[numKits] = {
-    { 1.00, 10000.0, 0.9, 7500.0, 0.60, 0.55, 19000.0, 0.018, 0.12, 0.130, 0.70, 0.30,    0.0, 0.0, 0.00 },
-    { 1.00,  8500.0, 0.8, 5000.0, 0.00, 1.00, 19000.0, 0.028, 0.16, 0.185, 0.90, 0.00, 7500.0, 1.2, 0.00 },
-    { 1.05, 11000.0, 0.9, 8000.0, 0.45, 0.70, 19000.0, 0.014, 0.12, 0.170, 0.90, 0.30,    0.0, 0.0, 0.00 },
-    { 1.00,  9500.0, 0.9, 7000.0, 0.65, 0.50, 18000.0, 0.017, 0.13, 0.130, 0.75, 0.00,    0.0, 0.0, 0.00 },
-    { 0.75,  8000.0, 1.4, 6000.0, 0.70, 0.40, 19000.0, 0.012, 0.10, 0.125, 0.60, 0.00, 8000.0, 1.4, 0.06 },
+    { 1.00, 10000.0, 0.9, 7500.0, 0.60, 0.55, 19000.0, 0.018, 0.12, 0.130, 0.70, 0.30, 0.0, 0.0, 0.00 },
+    { 1.00, 8500.0, 0.8, 5000.0, 0.00, 1.00, 19000.0, 0.028, 0.16, 0.185, 0.90, 0.00, 7500.0, 1.2, 0.00 },
+    { 1.05, 11000.0, 0.9, 8000.0, 0.45, 0.70, 19000.0, 0.014, 0.12, 0.170, 0.90, 0.30, 0.0, 0.0, 0.00 },
+    { 1.00, 9500.0, 0.9, 7000.0, 0.65, 0.50, 18000.0, 0.017, 0.13, 0.130, 0.75, 0.00, 0.0, 0.0, 0.00 },
+    { 0.75, 8000.0, 1.4, 6000.0, 0.70, 0.40, 19000.0, 0.012, 0.10, 0.125, 0.60, 0.00, 8000.0, 1.4, 0.06 },
 };
 
 const double metalFreqs[6] = { 317.0, 447.0, 503.0, 631.0, 787.0, 1049.0 };
@@ -501,13 +609,14 @@ Stereo makeHat (int kit, bool open, Rng& rng)
 
 //==============================================================================
 // Shaker: band-passed noise grained by random bead hits, with a soft rise.
-struct ShakerVoice { double bpFreq, bpQ, hpFreq, riseTime, tau, length, grainRate, width; };
+struct ShakerVoice
+{
+    double bpFreq, bpQ, hpFreq, riseTime, tau, length, grainRate, width;
+};
 
 const ShakerVoice shakerVoices[numKits] = {
-    { 7500.0, 1.1, 3500.0, 0.020, 0.045, 0.20, 1800.0, 0.40 },
-    { 5500.0, 1.0, 2500.0, 0.035, 0.065, 0.30, 1200.0, 0.00 },
-    { 9000.0, 1.2, 4500.0, 0.015, 0.025, 0.16, 1800.0, 0.35 },
-    { 6000.0, 1.1, 3000.0, 0.025, 0.050, 0.20, 1600.0, 0.00 },
+    { 7500.0, 1.1, 3500.0, 0.020, 0.045, 0.20, 1800.0, 0.40 }, { 5500.0, 1.0, 2500.0, 0.035, 0.065, 0.30, 1200.0, 0.00 },
+    { 9000.0, 1.2, 4500.0, 0.015, 0.025, 0.16, 1800.0, 0.35 }, { 6000.0, 1.1, 3000.0, 0.025, 0.050, 0.20, 1600.0, 0.00 },
     { 5500.0, 1.2, 2500.0, 0.012, 0.020, 0.12, 1500.0, 0.00 },
 };
 
@@ -547,7 +656,10 @@ Stereo makeShaker (int kit, Rng& rng)
 //==============================================================================
 // Perc: a conga (membrane modes with a pitch drop and a slap) or a cowbell
 // (two squares through a band-pass, fast then slow decay).
-struct CongaVoice { double freq, bend, tau, slap, drive, length; };
+struct CongaVoice
+{
+    double freq, bend, tau, slap, drive, length;
+};
 
 Stereo makeConga (const CongaVoice& v, Rng& rng)
 {
@@ -562,9 +674,8 @@ Stereo makeConga (const CongaVoice& v, Rng& rng)
     {
         const double t = (double) i / sr;
         const double bend = 1.0 + v.bend * std::exp (-t / 0.008);
-        const double y = std::sin (p1) * decay (t, v.tau)
-                       + 0.25 * std::sin (p2) * decay (t, v.tau * 0.45)
-                       + v.slap * slapNoise[i] * decay (t, 0.0025) * rise (t, 0.0003);
+        const double y = std::sin (p1) * decay (t, v.tau) + 0.25 * std::sin (p2) * decay (t, v.tau * 0.45)
+                         + v.slap * slapNoise[i] * decay (t, 0.0025) * rise (t, 0.0003);
         p1 += twoPi * v.freq * bend / sr;
         p2 += twoPi * v.freq * 1.59 * bend / sr;
         s.l[i] = s.r[i] = saturate (y * taper (t, v.length, 0.4), v.drive);
@@ -599,11 +710,16 @@ Stereo makePerc (int kit, Rng& rng)
 {
     switch (kit)
     {
-        case pirateRadio: return makeConga ({ 380.0, 0.35, 0.030, 0.35, 1.2, 0.22 }, rng);
-        case dubplate:    return makeConga ({ 240.0, 0.25, 0.032, 0.20, 1.3, 0.25 }, rng);
-        case warehouse:   return makeCowbell (560.0, 835.0, 0.30);
-        case raveTape:    return makeCowbell (800.0, 1190.0, 0.28);
-        default:          return makeConga ({ 150.0, 0.20, 0.034, 0.10, 1.2, 0.22 }, rng);
+        case pirateRadio:
+            return makeConga ({ 380.0, 0.35, 0.030, 0.35, 1.2, 0.22 }, rng);
+        case dubplate:
+            return makeConga ({ 240.0, 0.25, 0.032, 0.20, 1.3, 0.25 }, rng);
+        case warehouse:
+            return makeCowbell (560.0, 835.0, 0.30);
+        case raveTape:
+            return makeCowbell (800.0, 1190.0, 0.28);
+        default:
+            return makeConga ({ 150.0, 0.20, 0.034, 0.10, 1.2, 0.22 }, rng);
     }
 }
 
@@ -616,7 +732,12 @@ struct Comb
     size_t pos = 0;
     double feedback = 0, damp = 0, store = 0;
 
-    Comb (int length, double fb, double d) : line ((size_t) length, 0.0), feedback (fb), damp (d) {}
+    Comb (int length, double fb, double d)
+        : line ((size_t) length, 0.0),
+          feedback (fb),
+          damp (d)
+    {
+    }
 
     double process (double x)
     {
@@ -633,7 +754,10 @@ struct AllPass
     std::vector<double> line;
     size_t pos = 0;
 
-    explicit AllPass (int length) : line ((size_t) length, 0.0) {}
+    explicit AllPass (int length)
+        : line ((size_t) length, 0.0)
+    {
+    }
 
     double process (double x)
     {
@@ -645,11 +769,16 @@ struct AllPass
     }
 };
 
-struct Tap { double ms, gain; };
+struct Tap
+{
+    double ms, gain;
+};
 
-const Tap earlyLeft[8]  = { { 7.1, 0.62 }, { 11.3, -0.50 }, { 16.9, 0.46 }, { 23.7, -0.38 }, { 29.1, 0.33 }, { 37.3, -0.27 }, { 43.9, 0.22 }, { 52.3, -0.17 } };
-const Tap earlyRight[8] = { { 8.3, 0.60 }, { 13.1, -0.52 }, { 18.7, 0.43 }, { 21.9, -0.40 }, { 31.7, 0.31 }, { 35.3, -0.28 }, { 47.1, 0.20 }, { 55.9, -0.15 } };
-const int combLeft[6]  = { 1601, 1733, 1867, 1999, 2129, 2267 };
+const Tap earlyLeft[8] = { { 7.1, 0.62 },  { 11.3, -0.50 }, { 16.9, 0.46 }, { 23.7, -0.38 },
+                           { 29.1, 0.33 }, { 37.3, -0.27 }, { 43.9, 0.22 }, { 52.3, -0.17 } };
+const Tap earlyRight[8] = { { 8.3, 0.60 },  { 13.1, -0.52 }, { 18.7, 0.43 }, { 21.9, -0.40 },
+                            { 31.7, 0.31 }, { 35.3, -0.28 }, { 47.1, 0.20 }, { 55.9, -0.15 } };
+const int combLeft[6] = { 1601, 1733, 1867, 1999, 2129, 2267 };
 const int allPassLeft[3] = { 557, 443, 211 };
 constexpr int stereoSpread = 37;
 
@@ -718,8 +847,10 @@ void tapeSampler (Stereo& s, bool keepTop, double drive, Rng& rng)
 
     filter (x, Biquad::lowShelf, 110.0, 0.7, 2.5);
     double peak = 0.0;
-    for (double v : x) peak = std::max (peak, std::abs (v));
-    for (auto& v : x) v = (drive > 0.0 ? saturate (v / peak, drive) : v / peak) * 0.9;
+    for (double v : x)
+        peak = std::max (peak, std::abs (v));
+    for (auto& v : x)
+        v = (drive > 0.0 ? saturate (v / peak, drive) : v / peak) * 0.9;
 
     // Sample-and-hold at 26.04 kHz: the images it makes fold down as grit.
     const double step = 26040.0 / sr;
@@ -944,8 +1075,14 @@ Sound finish (Stereo s, bool stereo, int drum)
 } // namespace
 
 //==============================================================================
-const char* kitName (int kit) { return kitNames[std::clamp (kit, 0, numKits - 1)]; }
-const char* drumName (int drum) { return drumNames[std::clamp (drum, 0, numDrums - 1)]; }
+const char* kitName (int kit)
+{
+    return kitNames[std::clamp (kit, 0, numKits - 1)];
+}
+const char* drumName (int drum)
+{
+    return drumNames[std::clamp (drum, 0, numDrums - 1)];
+}
 
 std::string fileName (int kit, int drum)
 {
@@ -961,14 +1098,30 @@ Sound renderSound (int kit, int drum)
     Stereo s (0);
     switch (drum)
     {
-        case kick:      s = makeKick (kit, rng); break;
-        case snare:     s = makeSnare (kit, rng); break;
-        case clap:      s = makeClap (kit, rng); break;
-        case rim:       s = makeRim (kit, rng); break;
-        case closedHat: s = makeHat (kit, false, rng); break;
-        case openHat:   s = makeHat (kit, true, rng); break;
-        case shaker:    s = makeShaker (kit, rng); break;
-        default:        s = makePerc (kit, rng); break;
+        case kick:
+            s = makeKick (kit, rng);
+            break;
+        case snare:
+            s = makeSnare (kit, rng);
+            break;
+        case clap:
+            s = makeClap (kit, rng);
+            break;
+        case rim:
+            s = makeRim (kit, rng);
+            break;
+        case closedHat:
+            s = makeHat (kit, false, rng);
+            break;
+        case openHat:
+            s = makeHat (kit, true, rng);
+            break;
+        case shaker:
+            s = makeShaker (kit, rng);
+            break;
+        default:
+            s = makePerc (kit, rng);
+            break;
     }
 
     colour (kit, drum, s, rng);
@@ -984,8 +1137,8 @@ bool encodeFlac (const Sound& sound, juce::MemoryBlock& out)
 
     juce::FlacAudioFormat flac;
     auto* stream = new juce::MemoryOutputStream (out, false);
-    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream, sampleRate, numChannels,
-                                                                           bitsPerSample, {}, 8));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        flac.createWriterFor (stream, sampleRate, numChannels, bitsPerSample, {}, 8));
     if (writer == nullptr)
     {
         delete stream;

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace juce { class MemoryBlock; }
+namespace juce
+{
+class MemoryBlock;
+}
 
 namespace kitgen
 {
@@ -34,4 +37,4 @@ Sound renderSound (int kit, int drum);
 
 /** Encodes a sound as 48 kHz, 24-bit FLAC; false when the encoder fails. */
 bool encodeFlac (const Sound& sound, juce::MemoryBlock& out);
-}
+} // namespace kitgen

@@ -62,8 +62,7 @@ int run (const juce::StringArray& args)
         else if (a == "--scale")
             scale = next().getFloatValue();
         else if (a == "--form")
-            form = next() == "standalone" ? juce::AudioProcessor::wrapperType_Standalone
-                                          : juce::AudioProcessor::wrapperType_VST3;
+            form = next() == "standalone" ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3;
         else if (a == "--state")
             stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (a == "--preset")
@@ -90,8 +89,8 @@ int run (const juce::StringArray& args)
     }
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || ! (scale > 0.0f && scale <= 4.0f))
         return fail ("size or scale out of range");
-    if (tracks < 0 || tracks > 4 || bassTracks < 0 || bassTracks > tracks || selectRow < -1 || selectRow > 11
-        || key < -2 || key > 11)
+    if (tracks < 0 || tracks > 4 || bassTracks < 0 || bassTracks > tracks || selectRow < -1 || selectRow > 11 || key < -2
+        || key > 11)
         return fail ("tracks, bass, select or key out of range");
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (form);

@@ -50,7 +50,7 @@ static void BM_ProcessBlockDenseGroove (benchmark::State& state)
     }
     p.setPlayHead (nullptr);
     state.counters["midi_per_block"] = benchmark::Counter ((double) events / (double) state.iterations());
-    state.counters["realtime_fraction"] = benchmark::Counter (
-        (double) state.iterations() * blockSize / 48000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_fraction"] = benchmark::Counter ((double) state.iterations() * blockSize / 48000.0,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_ProcessBlockDenseGroove)->Args ({ 0, 512 })->Args ({ 1, 512 })->Args ({ 0, 64 })->Unit (benchmark::kMicrosecond);

@@ -9,7 +9,7 @@ static void BM_EditorBackground (benchmark::State& state)
     const auto scale = (float) state.range (0);
     const auto layout = computeEditorLayout ({});
     const BackgroundContent content;
-    benchmark::DoNotOptimize (renderBackground (layout, content, scale));  // textures and logo built once
+    benchmark::DoNotOptimize (renderBackground (layout, content, scale)); // textures and logo built once
 
     for (auto _ : state)
         benchmark::DoNotOptimize (renderBackground (layout, content, scale));

@@ -34,7 +34,8 @@ static void BM_IdleTimerTick (benchmark::State& state)
     for (auto _ : state)
         p.timerCallback();
     // Seconds per tick over 33 ms.
-    state.counters["core_fraction"] = benchmark::Counter (0.033, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core_fraction"] =
+        benchmark::Counter (0.033, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_IdleTimerTick)->Unit (benchmark::kMicrosecond);
 

@@ -56,8 +56,7 @@ void reportRealTime (benchmark::State& state)
 {
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
     // Seconds of audio rendered per second of CPU time: 20 means 5 % of one core.
-    state.counters["x_realtime"] = benchmark::Counter ((double) blockSize / rate,
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] = benchmark::Counter ((double) blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 } // namespace
 
@@ -72,10 +71,17 @@ static void BM_SamplerRender48VoicesAllOn (benchmark::State& state)
     {
         engine.setRowSample (r, sample);
         auto& p = engine.rowParams[(size_t) r];
-        p.lowCutHz = 120.0f; p.lowCut24 = true; p.lowCutRes = 0.4f;
-        p.highCutHz = 6000.0f; p.highCut24 = true; p.highCutRes = 0.6f;
-        p.toneFreqHz = 900.0f; p.toneGainDb = 4.0f; p.toneQ = 1.5f;
-        p.drive = 0.6f; p.pan = (float) (r - 6) / 6.0f;
+        p.lowCutHz = 120.0f;
+        p.lowCut24 = true;
+        p.lowCutRes = 0.4f;
+        p.highCutHz = 6000.0f;
+        p.highCut24 = true;
+        p.highCutRes = 0.6f;
+        p.toneFreqHz = 900.0f;
+        p.toneGainDb = 4.0f;
+        p.toneQ = 1.5f;
+        p.drive = 0.6f;
+        p.pan = (float) (r - 6) / 6.0f;
         p.start = (float) r / 40.0f;
         p.tune = (float) (r % 5) - 2.0f;
     }
@@ -177,4 +183,10 @@ static void BM_SamplerRenderFilteredVoices (benchmark::State& state)
     }
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize * count);
 }
-BENCHMARK (BM_SamplerRenderFilteredVoices)->Args ({ 4, 1 })->Args ({ 4, 2 })->Args ({ 4, 3 })->Args ({ 4, 0 })->Args ({ 1, 3 })->Args ({ 8, 3 });
+BENCHMARK (BM_SamplerRenderFilteredVoices)
+    ->Args ({ 4, 1 })
+    ->Args ({ 4, 2 })
+    ->Args ({ 4, 3 })
+    ->Args ({ 4, 0 })
+    ->Args ({ 1, 3 })
+    ->Args ({ 8, 3 });

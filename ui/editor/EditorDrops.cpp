@@ -61,8 +61,7 @@ void PindrelEditor::textDropped (const juce::String& text, int x, int y)
 void PindrelEditor::handleDroppedFiles (const juce::StringArray& paths, int x, int y)
 {
     const auto p = stepGrid.getLocalPoint (this, juce::Point<int> (x, y));
-    const juce::File first (paths.size() == 1 && juce::File::isAbsolutePath (paths[0]) ? juce::File (paths[0])
-                                                                                       : juce::File());
+    const juce::File first (paths.size() == 1 && juce::File::isAbsolutePath (paths[0]) ? juce::File (paths[0]) : juce::File());
     const bool single = first != juce::File() && first.exists() && ! first.isDirectory();
 
     if (single && stepGrid.getLocalBounds().contains (p))
@@ -88,16 +87,15 @@ void PindrelEditor::handleDroppedFiles (const juce::StringArray& paths, int x, i
     const int missed = result.unrecognised.size();
     if (loaded > 0)
     {
-        auto text = "Loaded " + juce::String (loaded) + (loaded == 1 ? " sound: " : " sounds: ")
-                    + result.loaded.joinIntoString (", ");
+        auto text =
+            "Loaded " + juce::String (loaded) + (loaded == 1 ? " sound: " : " sounds: ") + result.loaded.joinIntoString (", ");
         if (missed > 0)
             text << "  (" << missed << " not recognised)";
         setStatus (text);
     }
     else if (single)
     {
-        setStatus ("Couldn't tell which row \"" + first.getFileNameWithoutExtension()
-                   + "\" is for. Drop it onto a row instead.");
+        setStatus ("Couldn't tell which row \"" + first.getFileNameWithoutExtension() + "\" is for. Drop it onto a row instead.");
     }
     else
     {

@@ -15,14 +15,14 @@ struct EditorLayoutInputs
     int width = 1280;
     int height = 800;
 
-    bool playVisible = true;           // PLAY shown (standalone or unknown wrapper)
-    bool tempoSliderVisible = false;   // no host tempo known
-    bool barsPagesVisible = false;     // BARS 1-2 / BARS 3-4 shown (4-bar pattern)
+    bool playVisible = true;         // PLAY shown (standalone or unknown wrapper)
+    bool tempoSliderVisible = false; // no host tempo known
+    bool barsPagesVisible = false;   // BARS 1-2 / BARS 3-4 shown (4-bar pattern)
     bool splitOutputsVisible = true;
     bool midiTriggerVisible = true;
     bool bakeSwingVisible = true;
 
-    std::vector<int> displayRows { 0, 1, 2, 3, 4, 5, 6, 7 };  // the step grid's rows, top to bottom
+    std::vector<int> displayRows { 0, 1, 2, 3, 4, 5, 6, 7 }; // the step grid's rows, top to bottom
     int selectedRow = 0;
 };
 
@@ -37,8 +37,8 @@ struct EditorLayout
     int width = 0, height = 0;
 
     // Header
-    juce::Rectangle<int> patternDisplay, grooveBackButton, generateButton, grooveForwardButton,
-                         playButton, headerStrip, kitButton, heartButton;
+    juce::Rectangle<int> patternDisplay, grooveBackButton, generateButton, grooveForwardButton, playButton, headerStrip,
+        kitButton, heartButton;
     std::array<juce::Rectangle<int>, 3> lengthButtons;
 
     // Macro faders 0-6 (OUTPUT last) and the knob size each may draw
@@ -59,8 +59,8 @@ struct EditorLayout
     juce::Rectangle<int> soundArea, rowHeaderArea, gridArea, footerArea, presetArea;
 
     // Sound strip
-    juce::Rectangle<int> rerollButton, lockButton, rowNameLabel, sampleButton, soundView,
-                         envButton, filterButton, reverseButton, resetButton, tabConnectorArea;
+    juce::Rectangle<int> rerollButton, lockButton, rowNameLabel, sampleButton, soundView, envButton, filterButton, reverseButton,
+        resetButton, tabConnectorArea;
     std::array<juce::Rectangle<int>, 4> knobCaptionAreas;
     std::array<KnobPlacement, 12> soundKnobs;
     KnobPlacement levelKnob, ghostsKnob;
@@ -75,8 +75,8 @@ struct EditorLayout
     std::array<juce::Rectangle<int>, 12> laneRows;
 
     // Grid footer
-    juce::Rectangle<int> addDrumTrackButton, undoButton, redoButton, clearButton, doubleButton,
-                         presetBackButton, presetsButton, presetForwardButton;
+    juce::Rectangle<int> addDrumTrackButton, undoButton, redoButton, clearButton, doubleButton, presetBackButton, presetsButton,
+        presetForwardButton;
     std::array<juce::Rectangle<int>, 2> barsPageButtons;
 
     // The tips overlay, when it exists, covers the whole editor.

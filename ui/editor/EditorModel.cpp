@@ -610,7 +610,6 @@ juce::File EditorModel::exportAll (const juce::File& parent, bool withFeel)
     return processor.exportAll (parent, withFeel);
 }
 
-
 void EditorModel::duplicateRange (const std::vector<int>& rows, double fromBeat, double toBeat, double offsetBeats)
 {
     juce::Array<int> list;

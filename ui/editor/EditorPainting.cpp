@@ -11,356 +11,357 @@
 
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Justification;
-    using juce::Point;
-    using juce::Rectangle;
+using juce::Colour;
+using juce::ColourGradient;
+using juce::Graphics;
+using juce::Justification;
+using juce::Point;
+using juce::Rectangle;
 
-    const Colour black (0xff000000);
-    const Colour white (0xffffffff);
+const Colour black (0xff000000);
+const Colour white (0xffffffff);
 
-    Colour at (Colour c, int alpha) { return c.withAlpha ((juce::uint8) alpha); }
+Colour at (Colour c, int alpha)
+{
+    return c.withAlpha ((juce::uint8) alpha);
+}
 
-    Rectangle<float> toFloat (Rectangle<int> r) { return r.toFloat(); }
+Rectangle<float> toFloat (Rectangle<int> r)
+{
+    return r.toFloat();
+}
 
-    void fillBox (Graphics& g, float x, float y, float w, float h)
+void fillBox (Graphics& g, float x, float y, float w, float h)
+{
+    if (w > 0.0f && h > 0.0f)
+        g.fillRect (Rectangle<float> (x, y, w, h));
+}
+
+// The width of a text without the letter spacing the framework adds after
+// its last character.
+float widthWithoutTrailingSpacing (const juce::Font& font, const juce::String& text)
+{
+    if (text.isEmpty())
+        return 0.0f;
+
+    return font.getStringWidthFloat (text) - font.getExtraKerningFactor() * font.getHeight() * font.getHorizontalScale();
+}
+
+void screw (Graphics& g, float x, float y, float radius, float angle)
+{
+    drawScrew (g, { x, y }, radius, angle);
+}
+
+// Screws at the four corners of an area, inset; the slot angle comes from the
+// screw's x or y.
+void cornerScrews (Graphics& g, Rectangle<float> a, float inset, float radius, float factor, bool angleFromY)
+{
+    for (const auto p :
+         { Point<float> (a.getX() + inset, a.getY() + inset), Point<float> (a.getRight() - inset, a.getY() + inset),
+           Point<float> (a.getX() + inset, a.getBottom() - inset), Point<float> (a.getRight() - inset, a.getBottom() - inset) })
+        screw (g, p.x, p.y, radius, (angleFromY ? p.y : p.x) * factor);
+}
+
+//==========================================================================
+struct LogoGlyphs
+{
+    std::array<juce::Path, 2> halves;
+    float centreX = 0.0f; // horizontal centre of both halves, at the origin
+};
+
+LogoGlyphs buildLogoGlyphs()
+{
+    const juce::SharedResourcePointer<FontBank> bank;
+    const auto font =
+        juce::Font (bank->typefaces[FontBank::bigShouldersDisplayThin]).withHeight (66.0f).withExtraKerningFactor (0.02f);
+
+    LogoGlyphs glyphs;
+    const juce::String first ("PIN"), second ("DREL");
+
+    juce::GlyphArrangement a;
+    a.addLineOfText (font, first, 0.0f, 0.0f);
+    a.createPath (glyphs.halves[0]);
+
+    juce::GlyphArrangement b;
+    b.addLineOfText (font, second, font.getStringWidthFloat (first) + 2.0f, 0.0f);
+    b.createPath (glyphs.halves[1]);
+
+    const auto bounds = glyphs.halves[0].getBounds().getUnion (glyphs.halves[1].getBounds());
+    glyphs.centreX = bounds.getCentreX();
+    return glyphs;
+}
+
+const LogoGlyphs& logoGlyphs()
+{
+    static const LogoGlyphs glyphs = buildLogoGlyphs();
+    return glyphs;
+}
+
+//==========================================================================
+void drawTopPlate (Graphics& g, float W)
+{
+    const Rectangle<float> plate (52.0f, 0.0f, juce::jmax (0.0f, W - 104.0f), 206.0f);
+
+    if (! plate.isEmpty())
     {
-        if (w > 0.0f && h > 0.0f)
-            g.fillRect (Rectangle<float> (x, y, w, h));
+        g.setGradientFill (ColourGradient (Colour (0xff435059), 0.0f, 0.0f, Colour (0xff2f383f), 0.0f, 206.0f, false));
+        g.fillRect (plate);
+        tileTexture (g, getGrainTexture(), plate, 0, 0, 0.7f);
+        tileTexture (g, getPanelTexture(), plate, 40, 0, 1.0f);
+        drawWearMarks (g, plate, 26, 11);
+
+        fillVignette (g, plate, { 52.0f + (W - 104.0f) / 2.0f, 103.0f }, { 52.0f, 0.0f }, 0.6f, at (black, 0x59));
     }
 
-    // The width of a text without the letter spacing the framework adds after
-    // its last character.
-    float widthWithoutTrailingSpacing (const juce::Font& font, const juce::String& text)
-    {
-        if (text.isEmpty())
-            return 0.0f;
+    g.setColour (withAlphaFraction (black, 0.65));
+    fillBox (g, 52.0f, 206.0f, W - 104.0f, 3.0f);
 
-        return font.getStringWidthFloat (text) - font.getExtraKerningFactor() * font.getHeight() * font.getHorizontalScale();
-    }
+    for (const auto p : { Point<float> (64.0f, 20.0f), Point<float> (W - 64.0f, 20.0f), Point<float> (64.0f, 184.0f),
+                          Point<float> (W - 64.0f, 184.0f) })
+        screw (g, p.x, p.y, 6.0f, p.x * 0.01f);
+}
 
-    void screw (Graphics& g, float x, float y, float radius, float angle)
-    {
-        drawScrew (g, { x, y }, radius, angle);
-    }
+constexpr int makerLineMinX = 60;
 
-    // Screws at the four corners of an area, inset; the slot angle comes from the
-    // screw's x or y.
-    void cornerScrews (Graphics& g, Rectangle<float> a, float inset, float radius, float factor, bool angleFromY)
-    {
-        for (const auto p : { Point<float> (a.getX() + inset, a.getY() + inset),
-                              Point<float> (a.getRight() - inset, a.getY() + inset),
-                              Point<float> (a.getX() + inset, a.getBottom() - inset),
-                              Point<float> (a.getRight() - inset, a.getBottom() - inset) })
-            screw (g, p.x, p.y, radius, (angleFromY ? p.y : p.x) * factor);
-    }
+void drawMakerLine (Graphics& g, const juce::String& text)
+{
+    const auto font = condensedFont (10.5f).withExtraKerningFactor (0.2f);
+    const auto w = widthWithoutTrailingSpacing (font, text);
+    const auto c = logoGlyphs().centreX + 74.0f;
+    // Centred under the logo, but never pushed under the left side plate:
+    // with these faces the line is wider than the logo word.
+    const auto x0 = (float) juce::jmax (makerLineMinX, (int) std::nearbyint (c - (w + 12.0f) / 2.0f));
 
-    //==========================================================================
-    struct LogoGlyphs
-    {
-        std::array<juce::Path, 2> halves;
-        float centreX = 0.0f;  // horizontal centre of both halves, at the origin
+    juce::Path bolt;
+    bolt.startNewSubPath (x0 + 4.3f, 69.0f);
+    bolt.lineTo (x0 + 0.6f, 75.38f);
+    bolt.lineTo (x0 + 3.2f, 75.38f);
+    bolt.lineTo (x0 + 2.1f, 80.0f);
+    bolt.lineTo (x0 + 6.3f, 73.09f);
+    bolt.lineTo (x0 + 3.7f, 73.09f);
+    bolt.closeSubPath();
+    g.setColour (Palette::ledLime);
+    g.fillPath (bolt);
+
+    g.setFont (font);
+    g.setColour (withAlphaFraction (black, 0.5));
+    g.drawText (text, Rectangle<float> (x0 + 13.0f, 69.0f, 260.0f, 13.0f), Justification::centredLeft, false);
+    g.setColour (Colour (0xffc9d0d4));
+    g.drawText (text, Rectangle<float> (x0 + 12.0f, 68.0f, 260.0f, 13.0f), Justification::centredLeft, false);
+}
+
+void drawSectionCaptions (Graphics& g, const EditorLayout& l, const BackgroundContent& content)
+{
+    g.setFont (condensedFont (9.5f).withExtraKerningFactor (0.18f));
+    g.setColour (Colour (0xffc9d0d4));
+
+    const auto caption = [&g] (const juce::String& text, int left, int right) {
+        g.drawText (text, Rectangle<float> ((float) left, 52.0f, (float) juce::jmax (0, right - left), 12.0f),
+                    Justification::centred, false);
     };
 
-    LogoGlyphs buildLogoGlyphs()
+    caption (content.lengthCaption, l.lengthButtons[0].getX(), l.lengthButtons[2].getRight());
+    caption (content.soundsCaption, l.kitButton.getX(), l.heartButton.getRight());
+}
+
+void drawRowHeaderPanel (Graphics& g, Rectangle<float> a)
+{
+    if (a.isEmpty())
+        return;
+
+    drawRackPanel (g, a, 6.0f, 1.0f);
+    cornerScrews (g, a, 10.0f, 4.5f, 0.03f, false);
+}
+
+void drawGridPanel (Graphics& g, Rectangle<float> a)
+{
+    if (a.isEmpty())
+        return;
+
+    const float x = a.getX(), y = a.getY(), w = a.getWidth(), h = a.getHeight();
+
     {
-        const juce::SharedResourcePointer<FontBank> bank;
-        const auto font = juce::Font (bank->typefaces[FontBank::bigShouldersDisplayThin])
-                              .withHeight (66.0f)
-                              .withExtraKerningFactor (0.02f);
+        // The opaque well covers most of the panel: the panel is left out
+        // beneath its interior (away from the well's rounded corners), which
+        // changes no pixel.
+        Graphics::ScopedSaveState state (g);
+        const auto well = Rectangle<float> (x + 11.0f, y + 10.0f, w - 22.0f, h - 20.0f).getSmallestIntegerContainer();
+        for (const auto& r : { well.reduced (0, 4), well.reduced (4, 0) })
+            if (! r.isEmpty())
+                g.excludeClipRegion (r);
 
-        LogoGlyphs glyphs;
-        const juce::String first ("PIN"), second ("DREL");
-
-        juce::GlyphArrangement a;
-        a.addLineOfText (font, first, 0.0f, 0.0f);
-        a.createPath (glyphs.halves[0]);
-
-        juce::GlyphArrangement b;
-        b.addLineOfText (font, second, font.getStringWidthFloat (first) + 2.0f, 0.0f);
-        b.createPath (glyphs.halves[1]);
-
-        const auto bounds = glyphs.halves[0].getBounds().getUnion (glyphs.halves[1].getBounds());
-        glyphs.centreX = bounds.getCentreX();
-        return glyphs;
+        drawTexturedPanel (g, a, Colour (0xff9aa0a3), 7.0f);
     }
 
-    const LogoGlyphs& logoGlyphs()
+    cornerScrews (g, a, 7.0f, 4.0f, 0.02f, true);
+    g.setColour (Colour (0xff0b0d0e));
+    g.fillRoundedRectangle (x + 11.0f, y + 10.0f, juce::jmax (0.0f, w - 22.0f), juce::jmax (0.0f, h - 20.0f), 3.0f);
+    g.setColour (black);
+    g.drawRoundedRectangle (x + 10.5f, y + 9.5f, juce::jmax (0.0f, w - 21.0f), juce::jmax (0.0f, h - 19.0f), 3.0f, 1.5f);
+}
+
+void drawFooterPanel (Graphics& g, Rectangle<float> a)
+{
+    if (a.isEmpty())
+        return;
+
+    g.setColour (Colour (0xff0d0f10));
+    g.fillRoundedRectangle (a, 6.0f);
+
     {
-        static const LogoGlyphs glyphs = buildLogoGlyphs();
-        return glyphs;
-    }
-
-    //==========================================================================
-    void drawTopPlate (Graphics& g, float W)
-    {
-        const Rectangle<float> plate (52.0f, 0.0f, juce::jmax (0.0f, W - 104.0f), 206.0f);
-
-        if (! plate.isEmpty())
-        {
-            g.setGradientFill (ColourGradient (Colour (0xff435059), 0.0f, 0.0f, Colour (0xff2f383f), 0.0f, 206.0f, false));
-            g.fillRect (plate);
-            tileTexture (g, getGrainTexture(), plate, 0, 0, 0.7f);
-            tileTexture (g, getPanelTexture(), plate, 40, 0, 1.0f);
-            drawWearMarks (g, plate, 26, 11);
-
-            fillVignette (g, plate, { 52.0f + (W - 104.0f) / 2.0f, 103.0f }, { 52.0f, 0.0f }, 0.6f, at (black, 0x59));
-        }
-
-        g.setColour (withAlphaFraction (black, 0.65));
-        fillBox (g, 52.0f, 206.0f, W - 104.0f, 3.0f);
-
-        for (const auto p : { Point<float> (64.0f, 20.0f), Point<float> (W - 64.0f, 20.0f),
-                              Point<float> (64.0f, 184.0f), Point<float> (W - 64.0f, 184.0f) })
-            screw (g, p.x, p.y, 6.0f, p.x * 0.01f);
-    }
-
-    constexpr int makerLineMinX = 60;
-
-    void drawMakerLine (Graphics& g, const juce::String& text)
-    {
-        const auto font = condensedFont (10.5f).withExtraKerningFactor (0.2f);
-        const auto w = widthWithoutTrailingSpacing (font, text);
-        const auto c = logoGlyphs().centreX + 74.0f;
-        // Centred under the logo, but never pushed under the left side plate:
-        // with these faces the line is wider than the logo word.
-        const auto x0 = (float) juce::jmax (makerLineMinX, (int) std::nearbyint (c - (w + 12.0f) / 2.0f));
-
-        juce::Path bolt;
-        bolt.startNewSubPath (x0 + 4.3f, 69.0f);
-        bolt.lineTo (x0 + 0.6f, 75.38f);
-        bolt.lineTo (x0 + 3.2f, 75.38f);
-        bolt.lineTo (x0 + 2.1f, 80.0f);
-        bolt.lineTo (x0 + 6.3f, 73.09f);
-        bolt.lineTo (x0 + 3.7f, 73.09f);
-        bolt.closeSubPath();
-        g.setColour (Palette::ledLime);
-        g.fillPath (bolt);
-
-        g.setFont (font);
-        g.setColour (withAlphaFraction (black, 0.5));
-        g.drawText (text, Rectangle<float> (x0 + 13.0f, 69.0f, 260.0f, 13.0f), Justification::centredLeft, false);
-        g.setColour (Colour (0xffc9d0d4));
-        g.drawText (text, Rectangle<float> (x0 + 12.0f, 68.0f, 260.0f, 13.0f), Justification::centredLeft, false);
-    }
-
-    void drawSectionCaptions (Graphics& g, const EditorLayout& l, const BackgroundContent& content)
-    {
-        g.setFont (condensedFont (9.5f).withExtraKerningFactor (0.18f));
-        g.setColour (Colour (0xffc9d0d4));
-
-        const auto caption = [&g] (const juce::String& text, int left, int right)
-        {
-            g.drawText (text, Rectangle<float> ((float) left, 52.0f, (float) juce::jmax (0, right - left), 12.0f),
-                        Justification::centred, false);
-        };
-
-        caption (content.lengthCaption, l.lengthButtons[0].getX(), l.lengthButtons[2].getRight());
-        caption (content.soundsCaption, l.kitButton.getX(), l.heartButton.getRight());
-    }
-
-    void drawRowHeaderPanel (Graphics& g, Rectangle<float> a)
-    {
-        if (a.isEmpty())
-            return;
-
-        drawRackPanel (g, a, 6.0f, 1.0f);
-        cornerScrews (g, a, 10.0f, 4.5f, 0.03f, false);
-    }
-
-    void drawGridPanel (Graphics& g, Rectangle<float> a)
-    {
-        if (a.isEmpty())
-            return;
-
-        const float x = a.getX(), y = a.getY(), w = a.getWidth(), h = a.getHeight();
-
-        {
-            // The opaque well covers most of the panel: the panel is left out
-            // beneath its interior (away from the well's rounded corners), which
-            // changes no pixel.
-            Graphics::ScopedSaveState state (g);
-            const auto well = Rectangle<float> (x + 11.0f, y + 10.0f, w - 22.0f, h - 20.0f).getSmallestIntegerContainer();
-            for (const auto& r : { well.reduced (0, 4), well.reduced (4, 0) })
-                if (! r.isEmpty())
-                    g.excludeClipRegion (r);
-
-            drawTexturedPanel (g, a, Colour (0xff9aa0a3), 7.0f);
-        }
-
-        cornerScrews (g, a, 7.0f, 4.0f, 0.02f, true);
-        g.setColour (Colour (0xff0b0d0e));
-        g.fillRoundedRectangle (x + 11.0f, y + 10.0f, juce::jmax (0.0f, w - 22.0f), juce::jmax (0.0f, h - 20.0f), 3.0f);
-        g.setColour (black);
-        g.drawRoundedRectangle (x + 10.5f, y + 9.5f, juce::jmax (0.0f, w - 21.0f), juce::jmax (0.0f, h - 19.0f), 3.0f, 1.5f);
-    }
-
-    void drawFooterPanel (Graphics& g, Rectangle<float> a)
-    {
-        if (a.isEmpty())
-            return;
-
-        g.setColour (Colour (0xff0d0f10));
-        g.fillRoundedRectangle (a, 6.0f);
-
-        {
-            Graphics::ScopedSaveState state (g);
-            juce::Path shape;
-            shape.addRoundedRectangle (a, 6.0f);
-            g.reduceClipRegion (shape);
-            g.setGradientFill (ColourGradient (withAlphaFraction (black, 0.7), 0.0f, a.getY(),
-                                               juce::Colours::transparentBlack, 0.0f, a.getY() + 8.0f, false));
-            g.fillRect (a.withHeight (juce::jmin (8.0f, a.getHeight())));
-        }
-
-        g.setColour (withAlphaFraction (white, 0.08));
-        fillBox (g, a.getX() + 6.0f, a.getBottom() - 1.0f, a.getWidth() - 12.0f, 1.0f);
-    }
-
-    void drawPresetPanel (Graphics& g, Rectangle<float> a)
-    {
-        if (a.isEmpty())
-            return;
-
-        const auto corner = a.getHeight() / 2.0f;
-        g.setColour (Colour (0xff1a1d1f));
-        g.fillRoundedRectangle (a, corner);
-        g.setColour (black);
-        g.drawRoundedRectangle (a.reduced (0.5f), corner, 1.0f);
-        g.setColour (withAlphaFraction (white, 0.1));
-        fillBox (g, a.getX() + 10.0f, a.getY() + 1.0f, a.getWidth() - 20.0f, 1.0f);
-    }
-
-    void drawSoundPanel (Graphics& g, const EditorLayout& l, int selectedRow)
-    {
-        const auto a = toFloat (l.soundArea);
-        if (a.isEmpty())
-            return;
-
-        drawRackPanel (g, a, 6.0f, 1.0f);
-        screw (g, a.getX() + 10.0f, a.getBottom() - 10.0f, 4.5f, (a.getX() + 10.0f) * 0.03f);
-        screw (g, a.getRight() - 10.0f, a.getBottom() - 10.0f, 4.5f, (a.getRight() - 10.0f) * 0.03f);
-
-        const auto colour = rowColours[(size_t) juce::jlimit (0, (int) rowColours.size() - 1, selectedRow)];
-        drawLed (g, { a.getX() + 18.0f, toFloat (l.rowNameLabel).getCentreY() }, 4.0f, colour);
-    }
-
-    void drawTabConnector (Graphics& g, Rectangle<float> a)
-    {
-        if (a.isEmpty())
-            return;
-
-        g.setColour (Colour (0xff0e100e));
-        g.fillRoundedRectangle (a, 6.0f);
+        Graphics::ScopedSaveState state (g);
+        juce::Path shape;
+        shape.addRoundedRectangle (a, 6.0f);
+        g.reduceClipRegion (shape);
+        g.setGradientFill (ColourGradient (withAlphaFraction (black, 0.7), 0.0f, a.getY(), juce::Colours::transparentBlack, 0.0f,
+                                           a.getY() + 8.0f, false));
         g.fillRect (a.withHeight (juce::jmin (8.0f, a.getHeight())));
-        g.setColour (at (Palette::ledLime, 0x99));
-        g.drawRoundedRectangle (a.reduced (0.5f), 6.0f, 1.0f);
     }
 
-    void drawKnobCaptions (Graphics& g, const EditorLayout& l, const BackgroundContent& content)
+    g.setColour (withAlphaFraction (white, 0.08));
+    fillBox (g, a.getX() + 6.0f, a.getBottom() - 1.0f, a.getWidth() - 12.0f, 1.0f);
+}
+
+void drawPresetPanel (Graphics& g, Rectangle<float> a)
+{
+    if (a.isEmpty())
+        return;
+
+    const auto corner = a.getHeight() / 2.0f;
+    g.setColour (Colour (0xff1a1d1f));
+    g.fillRoundedRectangle (a, corner);
+    g.setColour (black);
+    g.drawRoundedRectangle (a.reduced (0.5f), corner, 1.0f);
+    g.setColour (withAlphaFraction (white, 0.1));
+    fillBox (g, a.getX() + 10.0f, a.getY() + 1.0f, a.getWidth() - 20.0f, 1.0f);
+}
+
+void drawSoundPanel (Graphics& g, const EditorLayout& l, int selectedRow)
+{
+    const auto a = toFloat (l.soundArea);
+    if (a.isEmpty())
+        return;
+
+    drawRackPanel (g, a, 6.0f, 1.0f);
+    screw (g, a.getX() + 10.0f, a.getBottom() - 10.0f, 4.5f, (a.getX() + 10.0f) * 0.03f);
+    screw (g, a.getRight() - 10.0f, a.getBottom() - 10.0f, 4.5f, (a.getRight() - 10.0f) * 0.03f);
+
+    const auto colour = rowColours[(size_t) juce::jlimit (0, (int) rowColours.size() - 1, selectedRow)];
+    drawLed (g, { a.getX() + 18.0f, toFloat (l.rowNameLabel).getCentreY() }, 4.0f, colour);
+}
+
+void drawTabConnector (Graphics& g, Rectangle<float> a)
+{
+    if (a.isEmpty())
+        return;
+
+    g.setColour (Colour (0xff0e100e));
+    g.fillRoundedRectangle (a, 6.0f);
+    g.fillRect (a.withHeight (juce::jmin (8.0f, a.getHeight())));
+    g.setColour (at (Palette::ledLime, 0x99));
+    g.drawRoundedRectangle (a.reduced (0.5f), 6.0f, 1.0f);
+}
+
+void drawKnobCaptions (Graphics& g, const EditorLayout& l, const BackgroundContent& content)
+{
+    const auto font = condensedFont (9.0f).withExtraKerningFactor (0.14f);
+    g.setFont (font);
+
+    for (size_t r = 0; r < l.knobCaptionAreas.size(); ++r)
     {
-        const auto font = condensedFont (9.0f).withExtraKerningFactor (0.14f);
-        g.setFont (font);
+        const auto area = l.knobCaptionAreas[r];
+        if (area.isEmpty())
+            continue;
 
-        for (size_t r = 0; r < l.knobCaptionAreas.size(); ++r)
-        {
-            const auto area = l.knobCaptionAreas[r];
-            if (area.isEmpty())
-                continue;
+        const auto& text = content.knobCaptions[r];
+        g.setColour (Colour (0xff1c1d1c));
+        g.drawText (text, area.toFloat(), Justification::centredLeft, false);
 
-            const auto& text = content.knobCaptions[r];
-            g.setColour (Colour (0xff1c1d1c));
-            g.drawText (text, area.toFloat(), Justification::centredLeft, false);
-
-            const auto from = (float) area.getX() + widthWithoutTrailingSpacing (font, text) + 6.0f;
-            const auto cy = (float) area.getCentreY();
-            g.setColour (at (black, 0x8c));
-            fillBox (g, from, cy, (float) area.getRight() - from, 1.0f);
-            g.setColour (at (white, 0x2e));
-            fillBox (g, from, cy + 1.0f, (float) area.getRight() - from, 1.0f);
-        }
-    }
-
-    void drawBottomBar (Graphics& g, const EditorLayout& l, const BackgroundContent& content, float W, float H)
-    {
-        const Rectangle<float> bar (52.0f, H - 78.0f, juce::jmax (0.0f, W - 104.0f), 50.0f);
-        g.setColour (Colour (0xff1a1d1f));
-        g.fillRect (bar);
-        tileTexture (g, getGrainTexture(), bar, 0, 0, 1.0f);
-
-        g.setColour (at (black, 0xb2));
-        fillBox (g, bar.getX(), bar.getY(), bar.getWidth(), 2.0f);
-        g.setColour (at (white, 0x12));
-        fillBox (g, bar.getX(), H - 76.0f, bar.getWidth(), 1.0f);
-
-        g.setFont (condensedFont (9.5f));
-        g.setColour (Palette::textSecondary);
-        g.drawText (content.dragCaption, Rectangle<float> (66.0f, H - 65.0f, 50.0f, 12.0f), Justification::bottomLeft, false);
-        g.drawText (content.outCaption, Rectangle<float> (66.0f, H - 53.0f, 50.0f, 12.0f), Justification::topLeft, false);
-
-        const auto x = (float) l.exportAllButton.getX() - 9.0f;
-        g.setColour (at (black, 0x99));
-        fillBox (g, x, H - 67.0f, 1.0f, 28.0f);
-        g.setColour (at (white, 0x1a));
-        fillBox (g, x + 1.0f, H - 67.0f, 1.0f, 28.0f);
-
-        g.setColour (Colour (0xff0a0c0d));
-        fillBox (g, 52.0f, H - 28.0f, W - 104.0f, 28.0f);
-    }
-
-    // Rectangles that later background layers paint fully opaque: plates, bands
-    // and the panels' interiors away from their rounded corners. Each is one
-    // layer, so that at fractional scales a pixel shared by two abutting layers
-    // (each covering it only in part) keeps the base beneath.
-    std::vector<Rectangle<int>> opaqueInteriors (const EditorLayout& l)
-    {
-        const auto W = l.width, H = l.height;
-        std::vector<Rectangle<int>> r { { 52, 0, W - 104, 206 }, { 52, 209, W - 104, 67 },
-                                        { 52, H - 78, W - 104, 50 }, { 52, H - 28, W - 104, 28 },
-                                        { 0, 0, 52, H }, { W - 52, 0, 52, H } };
-
-        const auto rounded = [&r] (Rectangle<int> a, int corner)
-        {
-            r.push_back (a.reduced (0, corner + 1));
-            r.push_back (a.reduced (corner + 1, 0));
-        };
-
-        rounded (l.rowHeaderArea, 6);
-        rounded (l.soundArea, 6);
-        rounded (l.gridArea, 7);
-        rounded (l.footerArea, 6);
-
-        r.erase (std::remove_if (r.begin(), r.end(), [] (const Rectangle<int>& a) { return a.isEmpty(); }), r.end());
-        return r;
-    }
-
-    //==========================================================================
-    void drawBeatCells (Graphics& g, Rectangle<float> strip, int lit)
-    {
-        const auto cells = lcdCells (strip);
-
-        for (int k = 0; k < 8; ++k)
-        {
-            const auto cell = cells[(size_t) k];
-
-            if (k == lit)
-            {
-                g.setColour (at (Palette::ledLime, 0x4c));
-                g.fillRoundedRectangle (cell.expanded (2.0f), 2.0f);
-                g.setColour (Palette::ledLime);
-            }
-            else
-            {
-                g.setColour (k < lit ? at (Palette::ledLime, 0x61) : Colour (0xff1b2414));
-            }
-
-            if (! cell.isEmpty())
-                g.fillRoundedRectangle (cell, 1.0f);
-        }
+        const auto from = (float) area.getX() + widthWithoutTrailingSpacing (font, text) + 6.0f;
+        const auto cy = (float) area.getCentreY();
+        g.setColour (at (black, 0x8c));
+        fillBox (g, from, cy, (float) area.getRight() - from, 1.0f);
+        g.setColour (at (white, 0x2e));
+        fillBox (g, from, cy + 1.0f, (float) area.getRight() - from, 1.0f);
     }
 }
+
+void drawBottomBar (Graphics& g, const EditorLayout& l, const BackgroundContent& content, float W, float H)
+{
+    const Rectangle<float> bar (52.0f, H - 78.0f, juce::jmax (0.0f, W - 104.0f), 50.0f);
+    g.setColour (Colour (0xff1a1d1f));
+    g.fillRect (bar);
+    tileTexture (g, getGrainTexture(), bar, 0, 0, 1.0f);
+
+    g.setColour (at (black, 0xb2));
+    fillBox (g, bar.getX(), bar.getY(), bar.getWidth(), 2.0f);
+    g.setColour (at (white, 0x12));
+    fillBox (g, bar.getX(), H - 76.0f, bar.getWidth(), 1.0f);
+
+    g.setFont (condensedFont (9.5f));
+    g.setColour (Palette::textSecondary);
+    g.drawText (content.dragCaption, Rectangle<float> (66.0f, H - 65.0f, 50.0f, 12.0f), Justification::bottomLeft, false);
+    g.drawText (content.outCaption, Rectangle<float> (66.0f, H - 53.0f, 50.0f, 12.0f), Justification::topLeft, false);
+
+    const auto x = (float) l.exportAllButton.getX() - 9.0f;
+    g.setColour (at (black, 0x99));
+    fillBox (g, x, H - 67.0f, 1.0f, 28.0f);
+    g.setColour (at (white, 0x1a));
+    fillBox (g, x + 1.0f, H - 67.0f, 1.0f, 28.0f);
+
+    g.setColour (Colour (0xff0a0c0d));
+    fillBox (g, 52.0f, H - 28.0f, W - 104.0f, 28.0f);
+}
+
+// Rectangles that later background layers paint fully opaque: plates, bands
+// and the panels' interiors away from their rounded corners. Each is one
+// layer, so that at fractional scales a pixel shared by two abutting layers
+// (each covering it only in part) keeps the base beneath.
+std::vector<Rectangle<int>> opaqueInteriors (const EditorLayout& l)
+{
+    const auto W = l.width, H = l.height;
+    std::vector<Rectangle<int>> r { { 52, 0, W - 104, 206 },     { 52, 209, W - 104, 67 }, { 52, H - 78, W - 104, 50 },
+                                    { 52, H - 28, W - 104, 28 }, { 0, 0, 52, H },          { W - 52, 0, 52, H } };
+
+    const auto rounded = [&r] (Rectangle<int> a, int corner) {
+        r.push_back (a.reduced (0, corner + 1));
+        r.push_back (a.reduced (corner + 1, 0));
+    };
+
+    rounded (l.rowHeaderArea, 6);
+    rounded (l.soundArea, 6);
+    rounded (l.gridArea, 7);
+    rounded (l.footerArea, 6);
+
+    r.erase (std::remove_if (r.begin(), r.end(), [] (const Rectangle<int>& a) { return a.isEmpty(); }), r.end());
+    return r;
+}
+
+//==========================================================================
+void drawBeatCells (Graphics& g, Rectangle<float> strip, int lit)
+{
+    const auto cells = lcdCells (strip);
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto cell = cells[(size_t) k];
+
+        if (k == lit)
+        {
+            g.setColour (at (Palette::ledLime, 0x4c));
+            g.fillRoundedRectangle (cell.expanded (2.0f), 2.0f);
+            g.setColour (Palette::ledLime);
+        }
+        else
+        {
+            g.setColour (k < lit ? at (Palette::ledLime, 0x61) : Colour (0xff1b2414));
+        }
+
+        if (! cell.isEmpty())
+            g.fillRoundedRectangle (cell, 1.0f);
+    }
+}
+} // namespace
 
 //==============================================================================
 const juce::Path& getLogoGlyphs (int index)
@@ -421,8 +422,8 @@ void drawLogo (Graphics& g, Point<float> position, Colour speck)
         g.drawLine (sx, sy, ex, ey, 0.7f);
     }
 
-    g.setGradientFill (ColourGradient (juce::Colours::transparentBlack, 0.0f, bounds.getCentreY(),
-                                       at (black, 0x47), 0.0f, bounds.getBottom(), false));
+    g.setGradientFill (ColourGradient (juce::Colours::transparentBlack, 0.0f, bounds.getCentreY(), at (black, 0x47), 0.0f,
+                                       bounds.getBottom(), false));
     g.fillRect (bounds);
 }
 
@@ -536,9 +537,9 @@ float backgroundCacheScale (int width, int height, float pixelScale)
     auto s = juce::jmax (1.0f, pixelScale);
     const auto w = (double) juce::jmax (1, width), h = (double) juce::jmax (1, height);
 
-    const auto pixels = [w, h] (float scale)
-    {
-        return (double) juce::jmax (1, (int) std::nearbyint (w * scale)) * (double) juce::jmax (1, (int) std::nearbyint (h * scale));
+    const auto pixels = [w, h] (float scale) {
+        return (double) juce::jmax (1, (int) std::nearbyint (w * scale))
+               * (double) juce::jmax (1, (int) std::nearbyint (h * scale));
     };
 
     if (pixels (s) > maxBackgroundPixels)
@@ -553,60 +554,59 @@ float backgroundCacheScale (int width, int height, float pixelScale)
 
 namespace
 {
-    const juce::String rowKeyMark (" row ");
+const juce::String rowKeyMark (" row ");
 
-    // Everything the sound strip's LED (with its halo) touches, in editor units.
-    Rectangle<float> ledArea (const EditorLayout& l)
-    {
-        const Point<float> centre ((float) l.soundArea.getX() + 18.0f, l.rowNameLabel.toFloat().getCentreY());
-        return Rectangle<float> (centre, centre).expanded (12.0f);
-    }
-
-    // Draws the background again inside one area of an existing cache image.
-    // Outside the area the image keeps its pixels; inside it they come out as a
-    // full render gives them. The render is clipped a few pixels wider than the
-    // area (pixels on a clip's edge blend a little differently) and drawn with
-    // the full render's transform (a shifted one samples the textures a little
-    // differently), into a scratch image of the cache's size.
-    void redrawBackgroundArea (juce::Image& image, Rectangle<float> area, float scale,
-                               const EditorLayout& l, const BackgroundContent& content)
-    {
-        const auto inner = (area * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
-        const auto outer = inner.expanded (4).getIntersection (image.getBounds());
-        if (inner.isEmpty())
-            return;
-
-        juce::Image scratch (juce::Image::ARGB, image.getWidth(), image.getHeight(), false);
-        scratch.clear (outer);
-        {
-            Graphics g (scratch);
-            g.reduceClipRegion (outer);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            drawHeader (g, l, content);
-        }
-
-        const juce::Image::BitmapData from (scratch, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
-        for (int y = inner.getY(); y < inner.getBottom(); ++y)
-            std::memcpy (to.getPixelPointer (inner.getX(), y), from.getPixelPointer (inner.getX(), y),
-                         (size_t) (inner.getWidth() * to.pixelStride));
-    }
+// Everything the sound strip's LED (with its halo) touches, in editor units.
+Rectangle<float> ledArea (const EditorLayout& l)
+{
+    const Point<float> centre ((float) l.soundArea.getX() + 18.0f, l.rowNameLabel.toFloat().getCentreY());
+    return Rectangle<float> (centre, centre).expanded (12.0f);
 }
+
+// Draws the background again inside one area of an existing cache image.
+// Outside the area the image keeps its pixels; inside it they come out as a
+// full render gives them. The render is clipped a few pixels wider than the
+// area (pixels on a clip's edge blend a little differently) and drawn with
+// the full render's transform (a shifted one samples the textures a little
+// differently), into a scratch image of the cache's size.
+void redrawBackgroundArea (juce::Image& image, Rectangle<float> area, float scale, const EditorLayout& l,
+                           const BackgroundContent& content)
+{
+    const auto inner = (area * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+    const auto outer = inner.expanded (4).getIntersection (image.getBounds());
+    if (inner.isEmpty())
+        return;
+
+    juce::Image scratch (juce::Image::ARGB, image.getWidth(), image.getHeight(), false);
+    scratch.clear (outer);
+    {
+        Graphics g (scratch);
+        g.reduceClipRegion (outer);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        drawHeader (g, l, content);
+    }
+
+    const juce::Image::BitmapData from (scratch, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+    for (int y = inner.getY(); y < inner.getBottom(); ++y)
+        std::memcpy (to.getPixelPointer (inner.getX(), y), from.getPixelPointer (inner.getX(), y),
+                     (size_t) (inner.getWidth() * to.pixelStride));
+}
+} // namespace
 
 juce::String backgroundKeyFor (const EditorLayout& l, float pixelScale, const BackgroundContent& content)
 {
-    juce::String texts = content.makerLine + content.lengthCaption + content.soundsCaption
-                       + content.dragCaption + content.outCaption;
+    juce::String texts =
+        content.makerLine + content.lengthCaption + content.soundsCaption + content.dragCaption + content.outCaption;
     for (const auto& t : content.knobCaptions)
         texts << "|" << t;
 
     // The selected row comes last: a key that differs only there needs just the
     // LED redrawn.
     return juce::String (l.width) + "x" + juce::String (l.height) + "@" + juce::String (pixelScale, 3)
-         + (content.playVisible ? " play" : " noplay")
-         + " knobs " + juce::String (l.knobCaptionAreas[3].getY()) + "/" + juce::String (l.knobCaptionAreas[0].getWidth())
-         + " texts " + juce::String::toHexString (texts.hashCode64())
-         + rowKeyMark + juce::String (content.selectedRow);
+           + (content.playVisible ? " play" : " noplay") + " knobs " + juce::String (l.knobCaptionAreas[3].getY()) + "/"
+           + juce::String (l.knobCaptionAreas[0].getWidth()) + " texts " + juce::String::toHexString (texts.hashCode64())
+           + rowKeyMark + juce::String (content.selectedRow);
 }
 
 juce::Image renderBackground (const EditorLayout& l, const BackgroundContent& content, float pixelScale)
@@ -624,8 +624,8 @@ juce::Image renderBackground (const EditorLayout& l, const BackgroundContent& co
     return image;
 }
 
-bool paintBackground (Graphics& g, juce::Image& backgroundImage, juce::String& backgroundKey,
-                      const EditorLayout& layout, const BackgroundContent& content)
+bool paintBackground (Graphics& g, juce::Image& backgroundImage, juce::String& backgroundKey, const EditorLayout& layout,
+                      const BackgroundContent& content)
 {
     const auto s = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto cacheScale = backgroundCacheScale (layout.width, layout.height, s);
@@ -635,8 +635,8 @@ bool paintBackground (Graphics& g, juce::Image& backgroundImage, juce::String& b
     if (key != backgroundKey || ! backgroundImage.isValid())
     {
         const auto sameButRow = backgroundImage.isValid()
-                             && key.upToLastOccurrenceOf (rowKeyMark, false, false)
-                                    == backgroundKey.upToLastOccurrenceOf (rowKeyMark, false, false);
+                                && key.upToLastOccurrenceOf (rowKeyMark, false, false)
+                                       == backgroundKey.upToLastOccurrenceOf (rowKeyMark, false, false);
 
         if (sameButRow)
             redrawBackgroundArea (backgroundImage, ledArea (layout), cacheScale, layout, content);
@@ -698,15 +698,15 @@ void drawLcd (Graphics& g, Rectangle<int> headerStrip, double playPosition)
     drawInsetPanel (g, strip, 3.0f);
 
     g.setFont (condensedFont (8.5f).withExtraKerningFactor (0.1f));
-    drawGlowText (g, "BAR", { x + 6.0f, y, juce::jmax (0.0f, w - 6.0f), h }, Justification::centredLeft,
-                  Palette::textSecondary, 0.0f);
+    drawGlowText (g, "BAR", { x + 6.0f, y, juce::jmax (0.0f, w - 6.0f), h }, Justification::centredLeft, Palette::textSecondary,
+                  0.0f);
 
     const auto readout = lcdReadout (playPosition);
     drawBeatCells (g, strip, readout.litCell);
 
     g.setFont (monoFont (10.0f));
-    drawGlowText (g, readout.counter, { x, y, juce::jmax (0.0f, w - 7.0f), h }, Justification::centredRight,
-                  Palette::ledLime, 0.8f);
+    drawGlowText (g, readout.counter, { x, y, juce::jmax (0.0f, w - 7.0f), h }, Justification::centredRight, Palette::ledLime,
+                  0.8f);
 }
 
 //==============================================================================

@@ -15,8 +15,8 @@
 // What the background shows beyond the layout's rectangles.
 struct BackgroundContent
 {
-    int selectedRow = 0;       // colour of the sound strip's LED
-    bool playVisible = true;   // part of the cache key
+    int selectedRow = 0;     // colour of the sound strip's LED
+    bool playVisible = true; // part of the cache key
 
     juce::String makerLine { "NEMORRA AUDIO " + middleDot + " GROOVE ENGINE" };
     juce::String lengthCaption { "LENGTH" };
@@ -56,8 +56,8 @@ juce::Image renderBackground (const EditorLayout& layout, const BackgroundConten
 // missing) at the context's physical pixel scale, then draws it. When only the
 // selected row changed, just the LED's corner of the image is drawn again.
 // Returns true when it rebuilt (all or part of) the image.
-bool paintBackground (juce::Graphics& g, juce::Image& backgroundImage, juce::String& backgroundKey,
-                      const EditorLayout& layout, const BackgroundContent& content);
+bool paintBackground (juce::Graphics& g, juce::Image& backgroundImage, juce::String& backgroundKey, const EditorLayout& layout,
+                      const BackgroundContent& content);
 
 //==============================================================================
 // Beat counter. playPosition is the play position in beats, or negative when
@@ -66,7 +66,7 @@ double lcdPlayPosition (double playheadBeats, int songPosition, int playingEntry
 
 struct LcdReadout
 {
-    int litCell = -1;              // 0-7, -1 when stopped
+    int litCell = -1; // 0-7, -1 when stopped
     juce::String counter { "-.-" };
 };
 

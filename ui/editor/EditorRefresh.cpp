@@ -163,8 +163,7 @@ juce::String PindrelEditor::nothingChangedMessage (const juce::String& action) c
 {
     for (int r = 0; r < pn::numDrumRows; ++r)
         if (model.isRowInUse (r) && ! model.isRowLocked (r))
-            return "Press GENERATE first to make a groove, or click steps to draw your own. Then " + action
-                   + " can change it.";
+            return "Press GENERATE first to make a groove, or click steps to draw your own. Then " + action + " can change it.";
     return "Every row is locked, so " + action
            + " can't change them. Click the lock at the left of a row, or right-click GENERATE to unlock all.";
 }
@@ -216,8 +215,8 @@ void PindrelEditor::updateLcdText()
                                                       : juce::String();
     }
 
-    const auto info = (feelName.isEmpty() ? longText : feelName + sep + shortText) + sep
-                      + juce::String (model.currentBpm(), 1) + " BPM";
+    const auto info =
+        (feelName.isEmpty() ? longText : feelName + sep + shortText) + sep + juce::String (model.currentBpm(), 1) + " BPM";
 
     const auto key = styleName + info;
     if (key != lcdKey)
@@ -247,8 +246,8 @@ void PindrelEditor::showStatusLine (juce::uint32 now)
     if (! active)
         statusText.clear();
 
-    const juce::String text = active ? statusText
-                                     : juce::String (model.hostTempoKnown() ? "Following your DAW" : "Standalone preview");
+    const juce::String text =
+        active ? statusText : juce::String (model.hostTempoKnown() ? "Following your DAW" : "Standalone preview");
     statusLabel.setText (text, juce::dontSendNotification); // repaints only on a change
     const auto colour = active ? Palette::lime : Palette::textDim;
     if (statusLabel.findColour (juce::Label::textColourId) != colour)

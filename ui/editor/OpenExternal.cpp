@@ -17,7 +17,8 @@ namespace
 // Keeps each started handler until it has exited, asking on a timer: the framework's
 // ChildProcess reaps only when asked whether it still runs, and waiting for it would
 // block the message thread. Gone at shutdown with the framework.
-class ChildReaper : private juce::Timer, public juce::DeletedAtShutdown
+class ChildReaper : private juce::Timer,
+                    public juce::DeletedAtShutdown
 {
 public:
     ~ChildReaper() override

@@ -8,106 +8,107 @@
 
 namespace
 {
-    using juce::Colour;
-    using juce::ColourGradient;
-    using juce::Graphics;
-    using juce::Point;
-    using juce::Rectangle;
+using juce::Colour;
+using juce::ColourGradient;
+using juce::Graphics;
+using juce::Point;
+using juce::Rectangle;
 
-    const Colour black (0xff000000);
-    const Colour white (0xffffffff);
+const Colour black (0xff000000);
+const Colour white (0xffffffff);
 
-    Colour at (Colour c, int alpha)     { return c.withAlpha ((juce::uint8) alpha); }
-    Colour rgb (juce::uint32 rgbValue)  { return Colour (0xff000000u | rgbValue); }
-
-    ColourGradient radial (Colour inner, Point<float> centre, Colour outer, Point<float> edge)
-    {
-        return ColourGradient (inner, centre, outer, edge, true);
-    }
-
-    ColourGradient linear (Colour first, Point<float> from, Colour second, Point<float> to)
-    {
-        return ColourGradient (first, from, second, to, false);
-    }
-
-    Point<float> polar (Point<float> centre, float angle, float radius)
-    {
-        return { centre.x + std::sin (angle) * radius, centre.y - std::cos (angle) * radius };
-    }
-
-    juce::Path roundedRect (Rectangle<float> r, float corner)
-    {
-        juce::Path p;
-        p.addRoundedRectangle (r, juce::jmax (0.0f, corner));
-        return p;
-    }
-
-    void fillRounded (Graphics& g, Rectangle<float> r, float corner)
-    {
-        if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
-            g.fillRoundedRectangle (r, juce::jmax (0.0f, corner));
-    }
-
-    void outlineRounded (Graphics& g, Rectangle<float> r, float corner, float thickness)
-    {
-        g.drawRoundedRectangle (r, juce::jmax (0.0f, corner), thickness);
-    }
-
-    void fillBox (Graphics& g, float x, float y, float w, float h)
-    {
-        if (w > 0.0f && h > 0.0f)
-            g.fillRect (Rectangle<float> (x, y, w, h));
-    }
-
-    void fillCircle (Graphics& g, Point<float> c, float radius)
-    {
-        if (radius > 0.0f)
-            g.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
-    }
-
-    void outlineCircle (Graphics& g, Point<float> c, float radius, float thickness)
-    {
-        if (radius > 0.0f)
-            g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, thickness);
-    }
-
-    // The 1 px light line under the top edge, between the corners.
-    void topHighlight (Graphics& g, Rectangle<float> a, float corner)
-    {
-        if (a.getRight() - corner > a.getX() + corner)
-            g.fillRect (Rectangle<float> (a.getX() + corner, std::trunc (a.getY()) + 1.0f,
-                                          a.getWidth() - 2.0f * corner, 1.0f));
-    }
-
-    Rectangle<float> halfPixelInset (Rectangle<float> a)
-    {
-        return { a.getX() + 0.5f, a.getY() + 0.5f,
-                 juce::jmax (a.getWidth() - 1.0f, 0.0f), juce::jmax (a.getHeight() - 1.0f, 0.0f) };
-    }
-
-    Rectangle<float> onePixelInset (Rectangle<float> a)
-    {
-        return { a.getX() + 1.0f, a.getY() + 1.0f,
-                 juce::jmax (a.getWidth() - 2.0f, 0.0f), juce::jmax (a.getHeight() - 2.0f, 0.0f) };
-    }
-
-    const juce::Image& getRackDetailTexture()
-    {
-        static const juce::Image detail = getPanelTexture().rescaled (256, 256);
-        return detail;
-    }
+Colour at (Colour c, int alpha)
+{
+    return c.withAlpha ((juce::uint8) alpha);
+}
+Colour rgb (juce::uint32 rgbValue)
+{
+    return Colour (0xff000000u | rgbValue);
 }
 
+ColourGradient radial (Colour inner, Point<float> centre, Colour outer, Point<float> edge)
+{
+    return ColourGradient (inner, centre, outer, edge, true);
+}
+
+ColourGradient linear (Colour first, Point<float> from, Colour second, Point<float> to)
+{
+    return ColourGradient (first, from, second, to, false);
+}
+
+Point<float> polar (Point<float> centre, float angle, float radius)
+{
+    return { centre.x + std::sin (angle) * radius, centre.y - std::cos (angle) * radius };
+}
+
+juce::Path roundedRect (Rectangle<float> r, float corner)
+{
+    juce::Path p;
+    p.addRoundedRectangle (r, juce::jmax (0.0f, corner));
+    return p;
+}
+
+void fillRounded (Graphics& g, Rectangle<float> r, float corner)
+{
+    if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
+        g.fillRoundedRectangle (r, juce::jmax (0.0f, corner));
+}
+
+void outlineRounded (Graphics& g, Rectangle<float> r, float corner, float thickness)
+{
+    g.drawRoundedRectangle (r, juce::jmax (0.0f, corner), thickness);
+}
+
+void fillBox (Graphics& g, float x, float y, float w, float h)
+{
+    if (w > 0.0f && h > 0.0f)
+        g.fillRect (Rectangle<float> (x, y, w, h));
+}
+
+void fillCircle (Graphics& g, Point<float> c, float radius)
+{
+    if (radius > 0.0f)
+        g.fillEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void outlineCircle (Graphics& g, Point<float> c, float radius, float thickness)
+{
+    if (radius > 0.0f)
+        g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, thickness);
+}
+
+// The 1 px light line under the top edge, between the corners.
+void topHighlight (Graphics& g, Rectangle<float> a, float corner)
+{
+    if (a.getRight() - corner > a.getX() + corner)
+        g.fillRect (Rectangle<float> (a.getX() + corner, std::trunc (a.getY()) + 1.0f, a.getWidth() - 2.0f * corner, 1.0f));
+}
+
+Rectangle<float> halfPixelInset (Rectangle<float> a)
+{
+    return { a.getX() + 0.5f, a.getY() + 0.5f, juce::jmax (a.getWidth() - 1.0f, 0.0f), juce::jmax (a.getHeight() - 1.0f, 0.0f) };
+}
+
+Rectangle<float> onePixelInset (Rectangle<float> a)
+{
+    return { a.getX() + 1.0f, a.getY() + 1.0f, juce::jmax (a.getWidth() - 2.0f, 0.0f), juce::jmax (a.getHeight() - 2.0f, 0.0f) };
+}
+
+const juce::Image& getRackDetailTexture()
+{
+    static const juce::Image detail = getPanelTexture().rescaled (256, 256);
+    return detail;
+}
+} // namespace
+
 //==============================================================================
-void tileTexture (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY,
-                  float opacity)
+void tileTexture (Graphics& g, const juce::Image& image, Rectangle<float> area, int anchorX, int anchorY, float opacity)
 {
     if (area.isEmpty() || ! image.isValid())
         return;
 
     const auto whole = area.getSmallestIntegerContainer();
-    const bool plainPixels = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
-                          && whole.toFloat() == area;
+    const bool plainPixels = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && whole.toFloat() == area;
 
     if (! plainPixels)
     {
@@ -126,8 +127,7 @@ void tileTexture (Graphics& g, const juce::Image& image, Rectangle<float> area, 
     g.setOpacity (opacity);
 
     const int tw = image.getWidth(), th = image.getHeight();
-    const auto firstTile = [] (int from, int anchor, int size)
-    {
+    const auto firstTile = [] (int from, int anchor, int size) {
         const auto offset = from - anchor;
         return anchor + (offset >= 0 ? offset / size : -((size - 1 - offset) / size)) * size;
     };
@@ -137,8 +137,8 @@ void tileTexture (Graphics& g, const juce::Image& image, Rectangle<float> area, 
             g.drawImageAt (image, x, y);
 }
 
-void fillVignette (Graphics& g, Rectangle<float> area, Point<float> centre, Point<float> edgePoint,
-                   float clearFraction, Colour edge)
+void fillVignette (Graphics& g, Rectangle<float> area, Point<float> centre, Point<float> edgePoint, float clearFraction,
+                   Colour edge)
 {
     if (area.isEmpty())
         return;
@@ -217,7 +217,7 @@ juce::Image buildGrainTexture()
             {
                 const float v = rowNoise[y] * 0.7f + (noise.nextUnit() - 0.5f) * 0.8f;
                 const auto a = (juce::uint8) juce::jlimit (0, 255, (int) (std::abs (v) * 58.0f));
-                const juce::uint8 level = v > 0.0f ? a : 0;   // premultiplied white or black
+                const juce::uint8 level = v > 0.0f ? a : 0; // premultiplied white or black
                 reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB (a, level, level, level);
             }
         }
@@ -376,8 +376,8 @@ void drawScrew (Graphics& g, Point<float> c, float r, float a)
     g.setColour (at (black, 0x8c));
     g.fillEllipse (c.x - r + 0.8f, c.y - r + 1.4f, 2.0f * r, 2.0f * r);
 
-    g.setGradientFill (radial (Colour (0xffd2d5d1), { c.x - 0.45f * r, c.y - 0.55f * r },
-                               Colour (0xff3f4447), { c.x + r, c.y + r }));
+    g.setGradientFill (
+        radial (Colour (0xffd2d5d1), { c.x - 0.45f * r, c.y - 0.55f * r }, Colour (0xff3f4447), { c.x + r, c.y + r }));
     g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
 
     g.setColour (at (black, 0x99));
@@ -428,8 +428,8 @@ void drawGlowPanel (Graphics& g, Rectangle<float> area, float corner, Colour bas
     fillRounded (g, area.translated (0.0f, 1.5f), cs);
 
     if (h > 0.0f)
-        g.setGradientFill (linear (base.brighter (bright ? 0.15f : 0.18f), { x, y },
-                                   base.darker (bright ? 0.12f : 0.25f), { x, y + h }));
+        g.setGradientFill (
+            linear (base.brighter (bright ? 0.15f : 0.18f), { x, y }, base.darker (bright ? 0.12f : 0.25f), { x, y + h }));
     fillRounded (g, area, cs);
 
     g.setColour (outline);
@@ -439,8 +439,8 @@ void drawGlowPanel (Graphics& g, Rectangle<float> area, float corner, Colour bas
     topHighlight (g, area, cs);
 }
 
-void drawGlowText (Graphics& g, const juce::String& text, Rectangle<float> area,
-                   juce::Justification justification, Colour colour, float k)
+void drawGlowText (Graphics& g, const juce::String& text, Rectangle<float> area, juce::Justification justification, Colour colour,
+                   float k)
 {
     Graphics::ScopedSaveState state (g);
 
@@ -448,7 +448,7 @@ void drawGlowText (Graphics& g, const juce::String& text, Rectangle<float> area,
     {
         const double alpha = colour.getAlpha();
         const auto near = (juce::uint8) juce::jmin (255L, std::lround (alpha * k * 0.16));
-        const auto far  = (juce::uint8) juce::jmin (255L, std::lround (alpha * k * 0.08));
+        const auto far = (juce::uint8) juce::jmin (255L, std::lround (alpha * k * 0.08));
 
         // The six halo passes share one arrangement, laid out as drawText lays
         // out the text, and drawn shifted: six drawText calls would each take a
@@ -456,12 +456,12 @@ void drawGlowText (Graphics& g, const juce::String& text, Rectangle<float> area,
         // every full repaint and lays every text out again.
         juce::GlyphArrangement arrangement;
         arrangement.addCurtailedLineOfText (g.getCurrentFont(), text, 0.0f, 0.0f, area.getWidth(), false);
-        arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
-                                   area.getHeight(), justification);
+        arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                   justification);
 
         g.setColour (colour.withAlpha (near));
-        for (const auto offset : { Point<float> (-1.2f, 0.0f), Point<float> (1.2f, 0.0f),
-                                   Point<float> (0.0f, -1.2f), Point<float> (0.0f, 1.2f) })
+        for (const auto offset :
+             { Point<float> (-1.2f, 0.0f), Point<float> (1.2f, 0.0f), Point<float> (0.0f, -1.2f), Point<float> (0.0f, 1.2f) })
             arrangement.draw (g, juce::AffineTransform::translation (offset));
 
         g.setColour (colour.withAlpha (far));
@@ -575,8 +575,8 @@ void drawGlassSheen (Graphics& g, Rectangle<float> area, float c)
 
     if (inner.getWidth() > 0.0f && inner.getHeight() > 0.0f)
     {
-        g.setGradientFill (linear (at (white, 0x0f), { 0.0f, area.getY() },
-                                   white.withAlpha ((juce::uint8) 0), { 0.0f, area.getY() + area.getHeight() / 2.0f }));
+        g.setGradientFill (linear (at (white, 0x0f), { 0.0f, area.getY() }, white.withAlpha ((juce::uint8) 0),
+                                   { 0.0f, area.getY() + area.getHeight() / 2.0f }));
         fillRounded (g, inner, c);
     }
 }
@@ -614,8 +614,7 @@ void drawLcdScreen (Graphics& g, Rectangle<float> area, float c)
 }
 
 //==============================================================================
-void drawKnob (Graphics& g, Rectangle<float> area, float p, float a0, float a1,
-               bool bipolar, bool chrome, bool enabled, Colour F)
+void drawKnob (Graphics& g, Rectangle<float> area, float p, float a0, float a1, bool bipolar, bool chrome, bool enabled, Colour F)
 {
     Graphics::ScopedSaveState state (g);
 
@@ -623,8 +622,8 @@ void drawKnob (Graphics& g, Rectangle<float> area, float p, float a0, float a1,
     const Point<float> c = area.getCentre();
     const bool small = s < 46.0f;
     const float R0 = s / 2.0f - 1.0f;
-    const float aw  = small ? 2.4f : 3.2f;
-    const float ar  = small ? R0 - 1.5f : R0 - 6.0f;
+    const float aw = small ? 2.4f : 3.2f;
+    const float ar = small ? R0 - 1.5f : R0 - 6.0f;
     const float gap = small ? 2.5f : 4.0f;
     const float kr = ar - aw / 2.0f - gap;
     const float va = a0 + p * (a1 - a0);
@@ -636,8 +635,8 @@ void drawKnob (Graphics& g, Rectangle<float> area, float p, float a0, float a1,
         for (int i = 0; i <= 20; ++i)
         {
             const float ti = a0 + (float) i * (a1 - a0) / 20.0f;
-            const bool lit = bipolar ? (juce::jmin (va, mid) - 0.01f <= ti && ti <= juce::jmax (va, mid) + 0.01f)
-                                     : (ti <= va + 0.01f);
+            const bool lit =
+                bipolar ? (juce::jmin (va, mid) - 0.01f <= ti && ti <= juce::jmax (va, mid) + 0.01f) : (ti <= va + 0.01f);
             g.setColour (lit ? at (F, 0xbf) : at (white, 0x2e));
             const auto inner = polar (c, ti, R0 - 2.5f), outer = polar (c, ti, R0 + 0.5f);
             g.drawLine (inner.x, inner.y, outer.x, outer.y, i % 5 == 0 ? 1.4f : 1.0f);
@@ -680,8 +679,8 @@ void drawKnob (Graphics& g, Rectangle<float> area, float p, float a0, float a1,
 
     if (chrome)
     {
-        g.setGradientFill (radial (Colour (0xfff0f2ee), { c.x - 0.4f * kr, c.y - 0.7f * kr },
-                                   Colour (0xff53585b), { c.x + 0.6f * kr, c.y + kr }));
+        g.setGradientFill (radial (Colour (0xfff0f2ee), { c.x - 0.4f * kr, c.y - 0.7f * kr }, Colour (0xff53585b),
+                                   { c.x + 0.6f * kr, c.y + kr }));
         fillCircle (g, c, kr);
 
         g.setColour (at (black, 0x8c));
@@ -731,8 +730,8 @@ void drawKnob (Graphics& g, Rectangle<float> area, float p, float a0, float a1,
     outlineCircle (g, c, cr, 0.8f);
 
     const float rc = 0.34f * cr;
-    g.setGradientFill (radial (AC.interpolatedWith (white, 0.35f), { c.x - 0.3f * rc, c.y - 0.5f * rc },
-                               AC.darker (0.45f), { c.x + rc, c.y + rc }));
+    g.setGradientFill (radial (AC.interpolatedWith (white, 0.35f), { c.x - 0.3f * rc, c.y - 0.5f * rc }, AC.darker (0.45f),
+                               { c.x + rc, c.y + rc }));
     fillCircle (g, c, rc);
     g.setColour (at (black, 0x59));
     outlineCircle (g, c, 0.62f * rc, 0.6f);
@@ -799,8 +798,7 @@ void drawRackPanel (Graphics& g, Rectangle<float> area, float c, float b)
         const float sx = noise.nextUnit() * w + x;
         const float sy = noise.nextUnit() * h + y;
         const float d = noise.nextUnit() * 1.4f + 0.6f;
-        g.setColour (i % 5 == 0 ? Colour (0x55e8e2d4)
-                                : withAlphaFraction (black, noise.nextUnit() * 0.3 + 0.3));
+        g.setColour (i % 5 == 0 ? Colour (0x55e8e2d4) : withAlphaFraction (black, noise.nextUnit() * 0.3 + 0.3));
         g.fillEllipse (sx, sy, d, d);
     }
 
@@ -822,8 +820,8 @@ void drawRackPanel (Graphics& g, Rectangle<float> area, float c, float b)
         const float dx = noise.nextUnit() * (w - 40.0f) + x + 20.0f;
         const float dy = noise.nextUnit() * (h - 40.0f) + y + 20.0f;
         const float rad = noise.nextUnit() * 6.0f + 5.0f;
-        g.setGradientFill (radial (at (black, 0x38), { dx - 0.3f * rad, dy - 0.3f * rad },
-                                   juce::Colours::transparentBlack, { dx + rad, dy + rad }));
+        g.setGradientFill (radial (at (black, 0x38), { dx - 0.3f * rad, dy - 0.3f * rad }, juce::Colours::transparentBlack,
+                                   { dx + rad, dy + rad }));
         g.fillEllipse (dx - rad, dy - rad, 2.0f * rad, 2.0f * rad);
         g.setColour (at (white, 0x1f));
         g.drawEllipse (dx - rad + 0.8f, dy - rad + 1.2f, 2.0f * rad, 2.0f * rad, 0.7f);

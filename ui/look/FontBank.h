@@ -34,10 +34,10 @@ FontBankHolder acquireFontBank();
 void releaseFontBank (FontBankHolder& holder);
 
 // Font factories; all text of the look goes through them.
-juce::Font condensedFont (float height);       // Barlow Condensed Bold, height x 1.12
-juce::Font condensedFontExact (float height);  // Barlow Condensed Bold, height
-juce::Font semiBoldFont (float height);        // Barlow SemiBold, height x 1.06
-juce::Font monoFont (float height);            // Share Tech Mono, height
+juce::Font condensedFont (float height);      // Barlow Condensed Bold, height x 1.12
+juce::Font condensedFontExact (float height); // Barlow Condensed Bold, height
+juce::Font semiBoldFont (float height);       // Barlow SemiBold, height x 1.06
+juce::Font monoFont (float height);           // Share Tech Mono, height
 
 // The separator of the LCD, status and header lines: U+00B7, which every
 // embedded face carries.

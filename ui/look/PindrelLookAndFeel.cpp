@@ -6,132 +6,131 @@
 
 namespace
 {
-    using juce::Colour;
-    using juce::Rectangle;
+using juce::Colour;
+using juce::Rectangle;
 
-    const Colour black (0xff000000);
-    const Colour white (0xffffffff);
+const Colour black (0xff000000);
+const Colour white (0xffffffff);
 
-    // Identifiers are pooled strings; make each key once.
-    struct Keys
-    {
-        const juce::Identifier chrome { LookProperty::chrome }, bipolar { LookProperty::bipolar },
-            led { LookProperty::led }, ledstrip { LookProperty::ledstrip }, lcdkey { LookProperty::lcdkey },
-            icon { LookProperty::icon }, chevron { LookProperty::chevron }, lead { LookProperty::lead },
-            ledLevel { LookProperty::ledLevel }, left { LookProperty::left }, fontSize { LookProperty::fontSize },
-            dim { LookProperty::dim }, plain { LookProperty::plain };
-    };
+// Identifiers are pooled strings; make each key once.
+struct Keys
+{
+    const juce::Identifier chrome { LookProperty::chrome }, bipolar { LookProperty::bipolar }, led { LookProperty::led },
+        ledstrip { LookProperty::ledstrip }, lcdkey { LookProperty::lcdkey }, icon { LookProperty::icon },
+        chevron { LookProperty::chevron }, lead { LookProperty::lead }, ledLevel { LookProperty::ledLevel },
+        left { LookProperty::left }, fontSize { LookProperty::fontSize }, dim { LookProperty::dim },
+        plain { LookProperty::plain };
+};
 
-    const Keys& keys()
-    {
-        static const Keys k;
-        return k;
-    }
-
-    bool flag (const juce::Component& c, const juce::Identifier& key)
-    {
-        return (bool) c.getProperties()[key];
-    }
-
-    // A property set to false counts as absent, also where a text or a number is read.
-    bool isFalse (const juce::var& value)
-    {
-        return value.isBool() && ! (bool) value;
-    }
-
-    juce::String text (const juce::Component& c, const juce::Identifier& key)
-    {
-        const auto& value = c.getProperties()[key];
-        return value.isBool() ? juce::String() : value.toString();
-    }
-
-    bool has (const juce::Component& c, const juce::Identifier& key)
-    {
-        const auto* value = c.getProperties().getVarPointer (key);
-        return value != nullptr && ! isFalse (*value);
-    }
-
-    Colour litReplacement (Colour c)
-    {
-        return c == Palette::lime ? Palette::ledLime : c;
-    }
-
-    Rectangle<float> keyCapArea (int w, int h)
-    {
-        return { 1.0f, 1.0f, (float) juce::jmax (w - 2, 0), (float) juce::jmax (juce::jmax (h - 2, 0) - 1, 0) };
-    }
-
-    Rectangle<float> halfInset (int w, int h)
-    {
-        return { 0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0) };
-    }
-
-    void washRounded (juce::Graphics& g, Colour c, double alpha, int w, int h, float corner)
-    {
-        if (alpha <= 0.0)
-            return;
-
-        g.setColour (withAlphaFraction (c, alpha));
-        g.fillRoundedRectangle (Rectangle<float> ((float) w, (float) h), corner);
-    }
+const Keys& keys()
+{
+    static const Keys k;
+    return k;
 }
+
+bool flag (const juce::Component& c, const juce::Identifier& key)
+{
+    return (bool) c.getProperties()[key];
+}
+
+// A property set to false counts as absent, also where a text or a number is read.
+bool isFalse (const juce::var& value)
+{
+    return value.isBool() && ! (bool) value;
+}
+
+juce::String text (const juce::Component& c, const juce::Identifier& key)
+{
+    const auto& value = c.getProperties()[key];
+    return value.isBool() ? juce::String() : value.toString();
+}
+
+bool has (const juce::Component& c, const juce::Identifier& key)
+{
+    const auto* value = c.getProperties().getVarPointer (key);
+    return value != nullptr && ! isFalse (*value);
+}
+
+Colour litReplacement (Colour c)
+{
+    return c == Palette::lime ? Palette::ledLime : c;
+}
+
+Rectangle<float> keyCapArea (int w, int h)
+{
+    return { 1.0f, 1.0f, (float) juce::jmax (w - 2, 0), (float) juce::jmax (juce::jmax (h - 2, 0) - 1, 0) };
+}
+
+Rectangle<float> halfInset (int w, int h)
+{
+    return { 0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0) };
+}
+
+void washRounded (juce::Graphics& g, Colour c, double alpha, int w, int h, float corner)
+{
+    if (alpha <= 0.0)
+        return;
+
+    g.setColour (withAlphaFraction (c, alpha));
+    g.fillRoundedRectangle (Rectangle<float> ((float) w, (float) h), corner);
+}
+} // namespace
 
 //==============================================================================
 PindrelLookAndFeel::PindrelLookAndFeel()
 {
     fontBank = acquireFontBank();
 
-    setColourScheme ({ Palette::window, Palette::panel, Palette::menu, Colour (0xff0a0b0c), Palette::text,
-                       Palette::lime, black, Palette::menu, Palette::text });
+    setColourScheme ({ Palette::window, Palette::panel, Palette::menu, Colour (0xff0a0b0c), Palette::text, Palette::lime, black,
+                       Palette::menu, Palette::text });
 
-    const std::pair<int, juce::uint32> table[] =
-    {
-        { juce::ComboBox::backgroundColourId,               0xff0e1011 },
-        { juce::ComboBox::outlineColourId,                  0xff0a0b0c },
-        { juce::ComboBox::textColourId,                     0xffb9f542 },
-        { juce::ComboBox::arrowColourId,                    0xff6f777d },
-        { juce::PopupMenu::backgroundColourId,              0xff2a2f33 },
-        { juce::PopupMenu::textColourId,                    0xffecedea },
-        { juce::PopupMenu::highlightedBackgroundColourId,   0x4cb8f53c },
-        { juce::PopupMenu::highlightedTextColourId,         0xffecedea },
-        { juce::TextButton::buttonColourId,                 0xff2c3135 },
-        { juce::TextButton::buttonOnColourId,               0xffb8f53c },
-        { juce::TextButton::textColourOffId,                0xd9ecedea },
-        { juce::TextButton::textColourOnId,                 0xff000000 },
-        { juce::Slider::rotarySliderFillColourId,           0xffb9f542 },
-        { juce::Slider::rotarySliderOutlineColourId,        0xff0b0d0e },
-        { juce::Slider::thumbColourId,                      0xffecedea },
-        { juce::Slider::trackColourId,                      0xffb8f53c },
-        { juce::Slider::backgroundColourId,                 0xff23282c },
-        { juce::Slider::textBoxTextColourId,                0xd9ecedea },
-        { juce::Slider::textBoxOutlineColourId,             0x00000000 },
-        { juce::Slider::textBoxBackgroundColourId,          0x00000000 },
-        { juce::Label::textColourId,                        0xffecedea },
-        { juce::ToggleButton::textColourId,                 0xff9aa1a6 },
-        { juce::ToggleButton::tickColourId,                 0xffb8f53c },
-        { juce::ToggleButton::tickDisabledColourId,         0xff6f777d },
-        { juce::TooltipWindow::backgroundColourId,          0xff2a2f33 },
-        { juce::TooltipWindow::textColourId,                0xffecedea },
-        { juce::TooltipWindow::outlineColourId,             0xff363c41 },
-        { juce::AlertWindow::backgroundColourId,            0xff2a2f33 },
-        { juce::AlertWindow::textColourId,                  0xffecedea },
-        { juce::AlertWindow::outlineColourId,               0xff363c41 },
-        { juce::TextEditor::backgroundColourId,             0xff0e1011 },
-        { juce::TextEditor::outlineColourId,                0xff0a0b0c },
-        { juce::TextEditor::focusedOutlineColourId,         0x99b8f53c },
-        { juce::TextEditor::textColourId,                   0xffecedea },
-        { juce::TextEditor::highlightColourId,              0x59b8f53c },
-        { juce::TextEditor::highlightedTextColourId,        0xffecedea },
-        { juce::CaretComponent::caretColourId,              0xffb8f53c },
-        { juce::ResizableWindow::backgroundColourId,        0xff1b1e20 },
-        { juce::DocumentWindow::textColourId,               0xff8b9298 },
-        { juce::ListBox::backgroundColourId,                0xff0e1011 },
-        { juce::ListBox::outlineColourId,                   0xff0a0b0c },
-        { juce::ListBox::textColourId,                      0xffecedea },
-        { juce::ScrollBar::thumbColourId,                   0xff363c41 },
-        { juce::ScrollBar::trackColourId,                   0xff0e1011 },
-        { juce::GroupComponent::outlineColourId,            0xff0a0b0c },
-        { juce::GroupComponent::textColourId,               0xff8b9298 },
+    const std::pair<int, juce::uint32> table[] = {
+        { juce::ComboBox::backgroundColourId, 0xff0e1011 },
+        { juce::ComboBox::outlineColourId, 0xff0a0b0c },
+        { juce::ComboBox::textColourId, 0xffb9f542 },
+        { juce::ComboBox::arrowColourId, 0xff6f777d },
+        { juce::PopupMenu::backgroundColourId, 0xff2a2f33 },
+        { juce::PopupMenu::textColourId, 0xffecedea },
+        { juce::PopupMenu::highlightedBackgroundColourId, 0x4cb8f53c },
+        { juce::PopupMenu::highlightedTextColourId, 0xffecedea },
+        { juce::TextButton::buttonColourId, 0xff2c3135 },
+        { juce::TextButton::buttonOnColourId, 0xffb8f53c },
+        { juce::TextButton::textColourOffId, 0xd9ecedea },
+        { juce::TextButton::textColourOnId, 0xff000000 },
+        { juce::Slider::rotarySliderFillColourId, 0xffb9f542 },
+        { juce::Slider::rotarySliderOutlineColourId, 0xff0b0d0e },
+        { juce::Slider::thumbColourId, 0xffecedea },
+        { juce::Slider::trackColourId, 0xffb8f53c },
+        { juce::Slider::backgroundColourId, 0xff23282c },
+        { juce::Slider::textBoxTextColourId, 0xd9ecedea },
+        { juce::Slider::textBoxOutlineColourId, 0x00000000 },
+        { juce::Slider::textBoxBackgroundColourId, 0x00000000 },
+        { juce::Label::textColourId, 0xffecedea },
+        { juce::ToggleButton::textColourId, 0xff9aa1a6 },
+        { juce::ToggleButton::tickColourId, 0xffb8f53c },
+        { juce::ToggleButton::tickDisabledColourId, 0xff6f777d },
+        { juce::TooltipWindow::backgroundColourId, 0xff2a2f33 },
+        { juce::TooltipWindow::textColourId, 0xffecedea },
+        { juce::TooltipWindow::outlineColourId, 0xff363c41 },
+        { juce::AlertWindow::backgroundColourId, 0xff2a2f33 },
+        { juce::AlertWindow::textColourId, 0xffecedea },
+        { juce::AlertWindow::outlineColourId, 0xff363c41 },
+        { juce::TextEditor::backgroundColourId, 0xff0e1011 },
+        { juce::TextEditor::outlineColourId, 0xff0a0b0c },
+        { juce::TextEditor::focusedOutlineColourId, 0x99b8f53c },
+        { juce::TextEditor::textColourId, 0xffecedea },
+        { juce::TextEditor::highlightColourId, 0x59b8f53c },
+        { juce::TextEditor::highlightedTextColourId, 0xffecedea },
+        { juce::CaretComponent::caretColourId, 0xffb8f53c },
+        { juce::ResizableWindow::backgroundColourId, 0xff1b1e20 },
+        { juce::DocumentWindow::textColourId, 0xff8b9298 },
+        { juce::ListBox::backgroundColourId, 0xff0e1011 },
+        { juce::ListBox::outlineColourId, 0xff0a0b0c },
+        { juce::ListBox::textColourId, 0xffecedea },
+        { juce::ScrollBar::thumbColourId, 0xff363c41 },
+        { juce::ScrollBar::trackColourId, 0xff0e1011 },
+        { juce::GroupComponent::outlineColourId, 0xff0a0b0c },
+        { juce::GroupComponent::textColourId, 0xff8b9298 },
     };
 
     for (const auto& [id, argb] : table)
@@ -178,8 +177,8 @@ bool PindrelLookAndFeel::keyFillColour (const juce::Button& button, Colour& colo
     return false;
 }
 
-void PindrelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                               const Colour& backgroundColour, bool highlighted, bool down)
+void PindrelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const Colour& backgroundColour,
+                                               bool highlighted, bool down)
 {
     juce::Graphics::ScopedSaveState state (g);
     const int w = button.getWidth(), h = button.getHeight();
@@ -240,8 +239,7 @@ void PindrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         const auto caption = button.getButtonText().toUpperCase().replace (" - ", " " + middleDot + " ");
         g.setFont (monoFont (11.5f).withExtraKerningFactor (0.08f));
         g.setColour (withScaledAlpha (Palette::lcdInk, enabled ? 0.9 : 0.4));
-        g.drawFittedText (caption, { 8, 0, juce::jmax (w - 16, 0), juce::jmax (h, 0) },
-                          juce::Justification::centred, 1, 0.75f);
+        g.drawFittedText (caption, { 8, 0, juce::jmax (w - 16, 0), juce::jmax (h, 0) }, juce::Justification::centred, 1, 0.75f);
         return;
     }
 
@@ -255,8 +253,8 @@ void PindrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
     }
     else
     {
-        colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                            : juce::TextButton::textColourOffId);
+        colour =
+            button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
         const float brightness = colour.getPerceivedBrightness();
 
         if (colour.getSaturation() < 0.25f && brightness > 0.2f && brightness < 0.97f)
@@ -300,8 +298,7 @@ void PindrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
     if (leadIcon.isEmpty() && ! withLevel)
     {
-        const auto justification = flag (button, k.left) ? juce::Justification::centredLeft
-                                                         : juce::Justification::centred;
+        const auto justification = flag (button, k.left) ? juce::Justification::centredLeft : juce::Justification::centred;
 
         if (font.getStringWidthFloat (caption) <= area.getWidth())
         {
@@ -315,9 +312,9 @@ void PindrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& bu
         return;
     }
 
-    const float groupWidth = juce::jmin (font.getStringWidthFloat (caption) + (leadIcon.isNotEmpty() ? 22.0f : 0.0f)
-                                             + (withLevel ? 12.0f : 0.0f),
-                                         area.getWidth());
+    const float groupWidth =
+        juce::jmin (font.getStringWidthFloat (caption) + (leadIcon.isNotEmpty() ? 22.0f : 0.0f) + (withLevel ? 12.0f : 0.0f),
+                    area.getWidth());
     auto group = area.withSizeKeepingCentre (groupWidth, area.getHeight());
 
     if (withLevel)
@@ -358,8 +355,8 @@ void PindrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     if (flag (button, k.plain))
     {
         const float tw = g.getCurrentFont().getStringWidthFloat (caption);
-        drawGlowText (g, caption, { 0.0f, 0.0f, juce::jmax (tw + 2.0f, 0.0f), (float) h },
-                      juce::Justification::centredLeft, on ? colour : withScaledAlpha (Palette::textSecondary, factor), 0.6f);
+        drawGlowText (g, caption, { 0.0f, 0.0f, juce::jmax (tw + 2.0f, 0.0f), (float) h }, juce::Justification::centredLeft,
+                      on ? colour : withScaledAlpha (Palette::textSecondary, factor), 0.6f);
         drawLed (g, { tw + 10.0f, (float) h / 2.0f }, 2.6f, on ? Palette::ledLime : Colour (0xff3a4146));
         return;
     }
@@ -396,8 +393,8 @@ void PindrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     drawGlowText (g, caption, area, juce::Justification::centredLeft, colour, 0.8f);
 }
 
-void PindrelLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y, float w, float h,
-                                      bool ticked, bool enabled, bool highlighted, bool)
+void PindrelLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y, float w, float h, bool ticked,
+                                      bool enabled, bool highlighted, bool)
 {
     juce::Graphics::ScopedSaveState state (g);
     const float bx = x + (w - 13.0f) / 2.0f, by = y + (h - 13.0f) / 2.0f;
@@ -416,8 +413,7 @@ void PindrelLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float
 }
 
 //==============================================================================
-void PindrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
-                                       juce::ComboBox& box)
+void PindrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     juce::Graphics::ScopedSaveState state (g);
     const Rectangle<float> well (0.5f, 1.0f, (float) juce::jmax (width - 1, 0), (float) juce::jmax (height - 2, 0));
@@ -493,9 +489,9 @@ void PindrelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 }
 
 //==============================================================================
-void PindrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                           float sliderPos, float minSliderPos, float maxSliderPos,
-                                           juce::Slider::SliderStyle style, juce::Slider& slider)
+void PindrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                           juce::Slider& slider)
 {
     if (style != juce::Slider::LinearHorizontal)
     {
@@ -520,12 +516,12 @@ void PindrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
     g.fillRoundedRectangle (p - 3.0f, cy - 7.0f, 6.0f, 14.0f, 2.0f);
 }
 
-void PindrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                           float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
+void PindrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                           float startAngle, float endAngle, juce::Slider& slider)
 {
     const float side = (float) juce::jmax (juce::jmin (width, height), 0);
-    const Rectangle<float> square ((float) x + ((float) width - side) / 2.0f,
-                                   (float) y + ((float) height - side) / 2.0f, side, side);
+    const Rectangle<float> square ((float) x + ((float) width - side) / 2.0f, (float) y + ((float) height - side) / 2.0f, side,
+                                   side);
 
     drawKnob (g, square, sliderPos, startAngle, endAngle, flag (slider, keys().bipolar), flag (slider, keys().chrome),
               slider.isEnabled(), slider.findColour (juce::Slider::rotarySliderFillColourId));

@@ -9,21 +9,21 @@
 // false, 0 or the empty text.
 namespace LookProperty
 {
-    inline constexpr const char* chrome   = "chrome";    // bool: rotary knob with a chrome cap
-    inline constexpr const char* bipolar  = "bipolar";   // bool: value arc from the centre of the travel
-    inline constexpr const char* led      = "led";       // bool: label drawn as an LED readout
-    inline constexpr const char* ledstrip = "ledstrip";  // bool: text button as an inset strip
-    inline constexpr const char* lcdkey   = "lcdkey";    // bool: text button as a lit LCD face
-    inline constexpr const char* icon     = "icon";      // icon name: the icon instead of the text
-    inline constexpr const char* chevron  = "chevron";   // bool: a down chevron after the text
-    inline constexpr const char* lead     = "lead";      // icon name: a 16 px icon before the text
-    inline constexpr const char* ledLevel = "ledLevel";  // number 0..1: an LED before the text
-    inline constexpr const char* left     = "left";      // bool: text aligned left
-    inline constexpr const char* fontSize = "fontSize";  // number: text height for condensedFont
-    inline constexpr const char* dim      = "dim";       // bool: toggle caption and icon dimmed
-    inline constexpr const char* plain    = "plain";     // bool: toggle as text and LED only
-    inline constexpr const char* menuParent = "menuParent"; // bool: menus of the controls inside open in this component
-}
+inline constexpr const char* chrome = "chrome";         // bool: rotary knob with a chrome cap
+inline constexpr const char* bipolar = "bipolar";       // bool: value arc from the centre of the travel
+inline constexpr const char* led = "led";               // bool: label drawn as an LED readout
+inline constexpr const char* ledstrip = "ledstrip";     // bool: text button as an inset strip
+inline constexpr const char* lcdkey = "lcdkey";         // bool: text button as a lit LCD face
+inline constexpr const char* icon = "icon";             // icon name: the icon instead of the text
+inline constexpr const char* chevron = "chevron";       // bool: a down chevron after the text
+inline constexpr const char* lead = "lead";             // icon name: a 16 px icon before the text
+inline constexpr const char* ledLevel = "ledLevel";     // number 0..1: an LED before the text
+inline constexpr const char* left = "left";             // bool: text aligned left
+inline constexpr const char* fontSize = "fontSize";     // number: text height for condensedFont
+inline constexpr const char* dim = "dim";               // bool: toggle caption and icon dimmed
+inline constexpr const char* plain = "plain";           // bool: toggle as text and LED only
+inline constexpr const char* menuParent = "menuParent"; // bool: menus of the controls inside open in this component
+} // namespace LookProperty
 
 // The look of the whole window: the program's colour scheme and colour table,
 // the embedded typefaces and the hardware drawing of the standard controls.
@@ -39,27 +39,26 @@ public:
     //==============================================================================
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool highlighted, bool down) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted,
+                               bool down) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
-    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h,
-                      bool ticked, bool enabled, bool highlighted, bool down) override;
+    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool enabled,
+                      bool highlighted, bool down) override;
 
-    void drawComboBox (juce::Graphics&, int width, int height, bool buttonDown,
-                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool buttonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
 
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPos, float minSliderPos, float maxSliderPos,
-                           juce::Slider::SliderStyle, juce::Slider&) override;
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPos, float startAngle, float endAngle, juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle,
+                           float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
     int getAlertWindowButtonHeight() override { return 30; }

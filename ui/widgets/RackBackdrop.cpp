@@ -25,8 +25,7 @@ void RackBackdrop::paint (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const juce::Rectangle<float> all (0.0f, 0.0f, w, h);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a444b), 0.0f, 0.0f,
-                                             juce::Colour (0xff22282c), 0.0f, h, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a444b), 0.0f, 0.0f, juce::Colour (0xff22282c), 0.0f, h, false));
     g.fillRect (all);
 
     tileTexture (g, getGrainTexture(), all, 0, 0, 0.6f);

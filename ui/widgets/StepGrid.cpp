@@ -7,40 +7,42 @@
 
 namespace
 {
-    const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-    bool isPitched (const Pattern& p, int row) noexcept { return p.kind[(size_t) row] == 1; }
-
-    // The whole step under a beat position at a number of steps per beat; -1 when stopped.
-    int playheadStep (double beats, int stepsPerBeat) noexcept
-    {
-        return beats < 0.0 ? -1 : (int) std::floor (beats * stepsPerBeat);
-    }
-
-    // An empty step turned into a plain hit: roll 1, chance 100, no offsets.
-    void resetHitFields (Step& s) noexcept
-    {
-        s.rolls = 1;
-        s.chance = 100;
-        s.offset = 0;
-        s.pitch = 0;
-    }
-
-    // Mixed toward white in red, green and blue; the alpha stays.
-    juce::Colour towardWhite (juce::Colour c, float amount) noexcept
-    {
-        return c.interpolatedWith (juce::Colours::white.withAlpha (c.getAlpha()), amount);
-    }
-
-    juce::Colour scaledRgb (juce::Colour c, float factor) noexcept
-    {
-        return juce::Colour ((juce::uint8) juce::roundToInt (c.getRed() * factor),
-                             (juce::uint8) juce::roundToInt (c.getGreen() * factor),
-                             (juce::uint8) juce::roundToInt (c.getBlue() * factor),
-                             c.getAlpha());
-    }
-
+bool isPitched (const Pattern& p, int row) noexcept
+{
+    return p.kind[(size_t) row] == 1;
 }
+
+// The whole step under a beat position at a number of steps per beat; -1 when stopped.
+int playheadStep (double beats, int stepsPerBeat) noexcept
+{
+    return beats < 0.0 ? -1 : (int) std::floor (beats * stepsPerBeat);
+}
+
+// An empty step turned into a plain hit: roll 1, chance 100, no offsets.
+void resetHitFields (Step& s) noexcept
+{
+    s.rolls = 1;
+    s.chance = 100;
+    s.offset = 0;
+    s.pitch = 0;
+}
+
+// Mixed toward white in red, green and blue; the alpha stays.
+juce::Colour towardWhite (juce::Colour c, float amount) noexcept
+{
+    return c.interpolatedWith (juce::Colours::white.withAlpha (c.getAlpha()), amount);
+}
+
+juce::Colour scaledRgb (juce::Colour c, float factor) noexcept
+{
+    return juce::Colour ((juce::uint8) juce::roundToInt (c.getRed() * factor),
+                         (juce::uint8) juce::roundToInt (c.getGreen() * factor),
+                         (juce::uint8) juce::roundToInt (c.getBlue() * factor), c.getAlpha());
+}
+
+} // namespace
 
 StepGrid::StepGrid()
 {
@@ -142,12 +144,17 @@ int StepGrid::defaultVelocityForRow (int row) noexcept
 {
     switch (row)
     {
-        case 0:  return 115;
+        case 0:
+            return 115;
         case 1:
-        case 2:  return 110;
-        case 4:  return 88;
-        case 6:  return 60;
-        default: return 90;
+        case 2:
+            return 110;
+        case 4:
+            return 88;
+        case 6:
+            return 60;
+        default:
+            return 90;
     }
 }
 
@@ -553,8 +560,8 @@ void StepGrid::paint (juce::Graphics& g)
             {
                 g.setColour (Palette::textSecondary);
                 g.drawText (juce::String (firstVisibleBar + c / 16 + 1),
-                            juce::Rectangle<float> ((float) c * d + 2.0f, 0.0f, 20.0f, 11.0f),
-                            juce::Justification::topLeft, false);
+                            juce::Rectangle<float> ((float) c * d + 2.0f, 0.0f, 20.0f, 11.0f), juce::Justification::topLeft,
+                            false);
             }
         }
     }
@@ -585,8 +592,9 @@ void StepGrid::paint (juce::Graphics& g)
             const auto cell = cellBounds (index, column, columns, spb);
             const bool onPlayhead = stepIndex == playStep;
 
-            g.setColour (onPlayhead ? juce::Colour (0xff3a4044)
-                                    : (column / perBeat) % 2 == 0 ? Palette::menu : juce::Colour (0xff2a2e32));
+            g.setColour (onPlayhead                    ? juce::Colour (0xff3a4044)
+                         : (column / perBeat) % 2 == 0 ? Palette::menu
+                                                       : juce::Colour (0xff2a2e32));
             g.fillRoundedRectangle (cell, r);
             if (cell.getWidth() > 2.0f * r)
             {
@@ -673,8 +681,8 @@ void StepGrid::paint (juce::Graphics& g)
             {
                 g.setColour (Palette::window.withAlpha ((juce::uint8) 217));
                 for (int i = 1; i < rolls; ++i)
-                    g.fillRect (cell.getX() + (float) i * cell.getWidth() / (float) rolls - 1.0f, cell.getY() + 2.0f,
-                                2.0f, juce::jmax (cell.getHeight() - 4.0f, 0.0f));
+                    g.fillRect (cell.getX() + (float) i * cell.getWidth() / (float) rolls - 1.0f, cell.getY() + 2.0f, 2.0f,
+                                juce::jmax (cell.getHeight() - 4.0f, 0.0f));
             }
         }
 
@@ -695,8 +703,8 @@ void StepGrid::paint (juce::Graphics& g)
             if (first > last)
                 continue;
 
-            const auto bar = cellBounds (index, first - firstStep, columns, spb)
-                                 .getUnion (cellBounds (index, last - firstStep, columns, spb));
+            const auto bar =
+                cellBounds (index, first - firstStep, columns, spb).getUnion (cellBounds (index, last - firstStep, columns, spb));
             const bool playing = playStep >= start && playStep <= end;
 
             auto fill = playing ? towardWhite (rowColour, 0.2f) : rowColour;

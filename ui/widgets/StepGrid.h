@@ -50,13 +50,13 @@ public:
 
     //==============================================================================
     // Set by the editor (it repaints after changing them).
-    int firstVisibleBar = 0;          // first bar shown, 0 or 2
-    int visibleBars = 2;              // bars shown: 1 for a 1-bar pattern, else 2
-    int fileDragRow = -1;             // row under a file drag (drop highlight), -1 none
-    bool fileDragOverAll = false;     // files dragged over the editor outside the grid
+    int firstVisibleBar = 0;                                 // first bar shown, 0 or 2
+    int visibleBars = 2;                                     // bars shown: 1 for a 1-bar pattern, else 2
+    int fileDragRow = -1;                                    // row under a file drag (drop highlight), -1 none
+    bool fileDragOverAll = false;                            // files dragged over the editor outside the grid
     std::vector<int> displayRows { 0, 1, 2, 3, 4, 5, 6, 7 }; // rows shown, top to bottom
-    int expandedIndex = -1;           // display index under which the gap opens, -1 none
-    int expandedGap = 0;              // height of that gap in px
+    int expandedIndex = -1;                                  // display index under which the gap opens, -1 none
+    int expandedGap = 0;                                     // height of that gap in px
 
     // Callbacks, set by the editor; each is tested before it is called.
     std::function<void (int row, const RowSteps& steps)> onStepsEdited;
@@ -65,21 +65,21 @@ public:
 
     //==============================================================================
     // Gesture state, from a mouse down to its mouse up.
-    int dragRow = -1;                 // row of the running paint or note-length gesture
-    int dragStep = -1;                // last step painted by the running paint gesture
-    int noteDragStart = -1;           // start step of the note being lengthened, -1 when painting
+    int dragRow = -1;       // row of the running paint or note-length gesture
+    int dragStep = -1;      // last step painted by the running paint gesture
+    int noteDragStart = -1; // start step of the note being lengthened, -1 when painting
 
     // Time selection (display indexes and beats; the editor reads and moves it).
-    int selectionTop = -1;            // -1 = no selection
+    int selectionTop = -1; // -1 = no selection
     int selectionBottom = -1;
     int selectionAnchor = -1;
-    double selectionStartBeat = 0.0;  // end exclusive
+    double selectionStartBeat = 0.0; // end exclusive
     double selectionEndBeat = 0.0;
     double anchorStartBeat = 0.0;
     double anchorEndBeat = 0.0;
     bool selecting = false;
 
-    bool paintAdds = true;            // the paint gesture adds (true) or erases hits
+    bool paintAdds = true;                         // the paint gesture adds (true) or erases hits
     std::array<int, pn::numRows> lastNotePitch {}; // pitch of the next note drawn per row
 
     //==============================================================================
@@ -102,10 +102,10 @@ public:
 
     float rowHeight() const noexcept;
     float rowTop (int displayIndex) const noexcept;
-    int rowIndexAtY (int y) const noexcept;           // display index, -1 in the gap or with no rows
-    int displayIndexOfRow (int row) const noexcept;   // -1 when not shown
+    int rowIndexAtY (int y) const noexcept;         // display index, -1 in the gap or with no rows
+    int displayIndexOfRow (int row) const noexcept; // -1 when not shown
     int visibleSteps (int row) const noexcept;
-    int stepAtX (int row, int x) const noexcept;      // absolute step under x
+    int stepAtX (int row, int x) const noexcept; // absolute step under x
     juce::Rectangle<float> columnBounds (int displayIndex, int column, int columns) const noexcept;
     juce::Rectangle<float> cellBounds (int displayIndex, int column, int columns, int stepsPerBar) const noexcept;
     juce::Range<float> cellSpanX (int row, int column) const noexcept;
