@@ -341,7 +341,7 @@ TEST (EditorRefresh, FourBarsShowTheBarPagesAndMakeRoom)
     EXPECT_EQ (grid.visibleBars, 2);
 
     rig.get<juce::TextButton> ("barsPageButtons[1]").triggerClick();
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     EXPECT_EQ (grid.firstVisibleBar, 2);
 
     p.pattern.bars = 2;
@@ -533,6 +533,6 @@ TEST (EditorRefresh, DialogsOfTheStandaloneFormGetABackdrop)
         dialog.reset();
         content.reset();
         rig.tick();
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
     }
 }
