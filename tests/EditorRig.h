@@ -177,7 +177,7 @@ inline bool isMenuShowing (juce::Component& root)
 inline void click (juce::Button& button)
 {
     button.triggerClick();
-    pumpMessages (20);
+    drainMessages();
 }
 
 // A right press and release at the button's centre.
