@@ -350,6 +350,16 @@ TEST (EditorRefresh, PresetsCaptionNeedsAnExistingFile)
     rig.tick();
     EXPECT_EQ (presets.getButtonText(), "Late Night");
 
+    // The file goes: the caption follows at the next look, a second of the clock later.
+    file.moveFileTo (folder.getChildFile ("Moved.pindrel"));
+    rig.advance (999);
+    rig.tick();
+    EXPECT_EQ (presets.getButtonText(), "Late Night");
+    rig.advance (1);
+    rig.tick();
+    EXPECT_EQ (presets.getButtonText(), "MY PRESETS");
+    file.replaceWithText ("<x/>");
+
     // A feel's name has no file.
     p.presetName = "2-Step - Sunday Skip";
     p.presetFile.clear();
