@@ -21,8 +21,10 @@ PindrelStandaloneApp::PindrelStandaloneApp()
 void PindrelStandaloneApp::initialise (const juce::String&)
 {
     // Nothing is made without a display: the framework's window would fail on the first display it
-    // asks for.
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    // asks for. An unset DISPLAY counts as none (the framework would try ":0.0", which may be
+    // another session's screen).
+    const auto displayName = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    if (displayName.isEmpty() || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
         tellUser ("Pindrel: no display to open a window on. Set DISPLAY to an X server.");
         setApplicationReturnValue (1);
