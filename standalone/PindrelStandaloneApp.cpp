@@ -92,6 +92,9 @@ void PindrelStandaloneApp::placeAndShow (bool positionSaved)
 
 void PindrelStandaloneApp::shutdown()
 {
+    if (instance != nullptr)
+        instance->stopListening();
+
     if (mainWindow != nullptr)
     {
         auto* settings = mainWindow->pluginHolder->settings.get();
@@ -105,7 +108,7 @@ void PindrelStandaloneApp::shutdown()
     }
     appProperties.saveIfNeeded();
 
-    // After the save: a start waiting for the lock then reads what was saved.
+    // The lock goes after the save: a start waiting for it then reads what was saved.
     instance = nullptr;
     quitSignals = nullptr;
 }

@@ -225,7 +225,7 @@ void SingleInstance::run()
     }
 }
 
-void SingleInstance::closeAll()
+void SingleInstance::stopListening()
 {
     if (isThreadRunning())
     {
@@ -241,6 +241,11 @@ void SingleInstance::closeAll()
     closeDescriptor (listenFd);
     closeDescriptor (wakeFds[0]);
     closeDescriptor (wakeFds[1]);
+}
+
+void SingleInstance::closeAll()
+{
+    stopListening();
     closeDescriptor (lockFd);
 }
 } // namespace pn

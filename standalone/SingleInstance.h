@@ -40,6 +40,10 @@ public:
     // ending (locked, not listening) this retries for up to waitMs, taking the lock once it is free.
     Role claim (int waitMs = 3000);
 
+    // Stops listening but keeps the lock: a start from now on waits for the lock (and so for the
+    // settings this copy saves as it ends) instead of handing over to a copy that is ending.
+    void stopListening();
+
     juce::File socketFile() const;
 
     // The most that sun_path can hold, terminator included.

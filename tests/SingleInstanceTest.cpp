@@ -145,6 +145,21 @@ TEST_F (SingleInstance, ALockHeldByACopyThatNeverListensIsWaitedForThenGivenUp)
     EXPECT_EQ (make()->claim (300), Role::owner);
 }
 
+// A copy that is ending keeps its lock while it saves: a start then neither hands over to it nor
+// runs beside it, and runs once the lock is free.
+TEST_F (SingleInstance, ACopyThatIsEndingTakesNoHandOver)
+{
+    int heard = 0;
+    auto ending = make ([&] { ++heard; });
+    ASSERT_EQ (ending->claim(), Role::owner);
+    ending->stopListening();
+    EXPECT_EQ (make()->claim (300), Role::noAnswer);
+    ending.reset();
+    EXPECT_EQ (make()->claim(), Role::owner);
+    testing_helpers::drainMessages();
+    EXPECT_EQ (heard, 0);
+}
+
 TEST_F (SingleInstance, APathTooLongForASocketRunsWithoutTheCheck)
 {
     auto deep = folder;
