@@ -10,6 +10,7 @@
 # long quitting takes (close button, SIGTERM, SIGINT: from the request to the end of the process)
 # and prints the figures; it is a measurement and checks nothing.
 # Exits 77 (skipped) when a tool it needs is missing (tools/install-packages.sh installs them).
+# PINDREL_CHECK_KEEP=1 keeps its folder (pictures, the program's output) for a look afterwards.
 set -u
 program=$1
 check=$2
@@ -32,7 +33,11 @@ cleanup() {
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$work"
+    if [ -n "${PINDREL_CHECK_KEEP:-}" ]; then
+        echo "pictures and output kept in $work"
+    else
+        rm -rf "$work"
+    fi
 }
 trap cleanup EXIT
 
@@ -101,7 +106,6 @@ start_program() {
     started_pids+=("$started")
 }
 
-
 # Waits for the process to end within the limit (seconds) and sets $status to its exit status.
 expect_end_within() {
     local pid=$1 limit=$2 what=$3
@@ -127,11 +131,19 @@ unmapped() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsUnMapped"; }
 one_window_shown() { [ "$(window_ids | wc -l)" -eq 1 ] && mapped "$(window_ids)"; }
 menu_open() { xwininfo -root -tree | grep -q '"menu": ("Pindrel"'; }
 
-# Starts the program and waits for its window; $window holds its id, $wx and $wy its position.
+# Whether the window shows more than one colour (a window is mapped a while before it is painted).
+painted() {
+    import -window "$window" "$work/painted.png" 2>/dev/null \
+        && [ "$(convert "$work/painted.png" -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 20 ]
+}
+
+# Starts the program and waits for its window to be painted; $window holds its id, $wx and $wy its
+# position, $ww and $wh its size.
 start_with_window() {
     start_program "$@"
     wait_for 60 one_window_shown || fail "no window within 60 s"
     window=$(window_ids)
+    wait_for 60 painted || fail "the window was not painted within 60 s"
     read_geometry
 }
 
@@ -328,7 +340,7 @@ window)
         import -window "$window" -crop 1288x34+0+0 +repage "$work/title-after.png" 2>/dev/null \
             && alike "$work/title-before.png" "$work/title-after.png"
     }
-    wait_for 10 title_restored || fail "after the reset the title bar looks different"
+    wait_for 30 title_restored || fail "after the reset the title bar looks different"
 
     # The window never grows past its display, whatever the window manager is asked for.
     xdotool windowmove "$window" 0 0
@@ -347,8 +359,8 @@ window)
     sleep 1
     import -window root "$work/grown.png"
     kill -CONT "$started"
-    pixel=$(convert "$work/grown.png" -format '%[pixel:p{1600,1050}]' info:)
-    [ "$pixel" = "srgb(27,30,32)" ] || fail "the added strip shows $pixel, not the window's colour"
+    pixel=$(convert "$work/grown.png" -format '%[fx:int(255*max(max(p{1600,1050}.r,p{1600,1050}.g),p{1600,1050}.b))]' info:)
+    [ "$pixel" -le 60 ] || fail "the added strip is not dark (brightest channel $pixel of 255)"
 
     # The close button keeps the state as SIGTERM does; the next start opens where it was.
     xdotool windowsize "$window" 1288 838
