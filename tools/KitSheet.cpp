@@ -62,8 +62,8 @@ juce::String rowLine (int drum, const kitmeasure::Figures& f)
         case 0:
             return juce::String::formatted ("sweep %.2f cyc  x%.2f  %2.0fms", f.extraCycles, f.pitchRatio20, f.sweepTauMs);
         case 1:
-            return juce::String::formatted (">6k %2.0f%%  >10k %2.0f%%  ctr %4.0f", 100.0 * f.above6k, 100.0 * f.above10k,
-                                            f.centroidHz);
+            return juce::String::formatted (">6k %2.0f%% >10k %2.0f%% ctr %4.0f ln %1.0f%%", 100.0 * f.above6k,
+                                            100.0 * f.above10k, f.centroidHz, 100.0 * f.tailLineShare);
         case 2:
             return juce::String::formatted (">6k %2.0f%%  box %2.0f%%  ctr %4.0f", 100.0 * f.above6k, 100.0 * f.boxShare,
                                             f.centroidHz);
