@@ -1,8 +1,10 @@
 #pragma once
 
 // Figures of a drum sound measured from its decoded audio: envelope times,
-// crest, spectral shares and shape, and loudness. Shared by the kit-file table
-// test and the spectrogram sheet, which prints them.
+// crest, spectral shares and shape, pitch sweep, loudness and true peak; and of
+// a 2-step groove made of a kit's sounds. Shared by the kit-file table test, the
+// spectrogram sheet and the groove measure, which print them, and the kit
+// generator, which levels its sounds with them.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
