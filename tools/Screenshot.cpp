@@ -269,6 +269,8 @@ int run (const juce::StringArray& args)
             box->loadLoop (loop);
             pump (450);
         }
+    if (stepMenu > 0 && juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return fail ("a menu needs a display (run under xvfb-run)");
     if (window != nullptr && stepMenu > 0)
         if (auto* bar = findById<PerfBar> (*window, "perfBar"))
         {
