@@ -2,13 +2,19 @@
 //   pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone]
 //                      [--state file] [--preset file] [--playing]
 //                      [--tracks n] [--bass n] [--select row] [--lane-mode velocity|nudge|pitch] [--key 0-11]
+//                      [--song "A A B+Fill"] [--step-menu n] [--groove loading|loaded] [--area x,y,w,h]
 // The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
 // --tracks adds n tracks after the state and preset, the first --bass of them as bass
 // tracks; --select selects a row and --lane-mode sets the velocity lane's page.
+// --song plays that chain in song mode, each slot it names with a groove of its own;
+// --step-menu opens the menu of step n (from 1); --groove shows the reference-loop box
+// analysing a generated two-bar loop, or with its groove; --area writes only that part of the
+// window (editor pixels, the menu included when it lies inside).
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/PindrelProcessor.h"
+#include "tests/AnalysisFixtures.h"
 #include "ui/editor/PindrelEditor.h"
 
 #include <iostream>
@@ -34,12 +40,56 @@ int fail (const juce::String& message)
     return 1;
 }
 
+// "A A B+Fill": one step per word, a letter A-H and an optional "+Fill"; false for any other word.
+bool parseChain (const juce::String& text, std::vector<SongChainEntry>& chain)
+{
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+    {
+        if (word.isEmpty())
+            continue;
+        const auto c = word[0];
+        const auto rest = word.substring (1);
+        if (c < 'A' || c > 'H' || (rest.isNotEmpty() && rest != "+Fill"))
+            return false;
+        chain.push_back ({ (int) (c - 'A'), rest.isNotEmpty() });
+    }
+    return ! chain.empty() && chain.size() <= (size_t) pn::maxChainEntries;
+}
+
+// A swung two-bar hat and kick loop at 130 BPM, written into a fresh folder of its own.
+juce::File writeDemoLoop()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pindrel-shot", "");
+    if (! folder.createDirectory())
+        return {};
+    analysis_fixtures::LoopSpec spec;
+    spec.swing = 0.62;
+    spec.kicks = true;
+    const auto file = folder.getChildFile ("Garage Loop.wav");
+    return analysis_fixtures::writeWav (file, analysis_fixtures::makeLoop (spec), spec.rate) ? file : juce::File();
+}
+
+template <typename T>
+T* findById (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getComponentID() == id)
+            if (auto* t = dynamic_cast<T*> (child))
+                return t;
+        if (auto* found = findById<T> (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
 int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("--"))
         return fail ("usage: pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone] "
                      "[--state file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
-                     "[--lane-mode velocity|nudge|pitch] [--key 0-11]");
+                     "[--lane-mode velocity|nudge|pitch] [--key 0-11] [--song chain] [--step-menu n] "
+                     "[--groove loading|loaded] [--area x,y,w,h]");
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     int width = 1280, height = 800;
@@ -47,7 +97,10 @@ int run (const juce::StringArray& args)
     auto form = juce::AudioProcessor::wrapperType_VST3;
     juce::File stateFile, presetFile;
     bool playing = false;
-    int tracks = 0, bassTracks = 0, selectRow = -1, laneMode = -1, key = -2;
+    int tracks = 0, bassTracks = 0, selectRow = -1, laneMode = -1, key = -2, stepMenu = 0;
+    std::vector<SongChainEntry> chain;
+    juce::String groove;
+    juce::Rectangle<int> area;
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -84,6 +137,26 @@ int run (const juce::StringArray& args)
         }
         else if (a == "--key")
             key = next().getIntValue();
+        else if (a == "--song")
+        {
+            if (! parseChain (next(), chain))
+                return fail ("a song chain is 1-16 words of a letter A-H and an optional +Fill");
+        }
+        else if (a == "--step-menu")
+            stepMenu = next().getIntValue();
+        else if (a == "--groove")
+        {
+            groove = next();
+            if (groove != "loading" && groove != "loaded")
+                return fail ("unknown groove state " + groove);
+        }
+        else if (a == "--area")
+        {
+            const auto v = juce::StringArray::fromTokens (next(), ",", "");
+            if (v.size() != 4)
+                return fail ("--area takes x,y,w,h");
+            area = { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue(), v[3].getIntValue() };
+        }
         else
             return fail ("unknown option " + a);
     }
@@ -92,6 +165,8 @@ int run (const juce::StringArray& args)
     if (tracks < 0 || tracks > 4 || bassTracks < 0 || bassTracks > tracks || selectRow < -1 || selectRow > 11 || key < -2
         || key > 11)
         return fail ("tracks, bass, select or key out of range");
+    if (stepMenu < 0 || stepMenu > (int) chain.size())
+        return fail ("--step-menu names a step of the --song chain");
 
     juce::AudioProcessor::setTypeOfNextNewPlugin (form);
     auto processor = std::make_unique<PindrelProcessor>();
@@ -116,6 +191,42 @@ int run (const juce::StringArray& args)
             return fail ("no free track for --tracks");
     if (key > -2)
         processor->grooveKey = key;
+
+    if (! chain.empty())
+    {
+        // Each slot the chain names gets a groove of its own, then the first one is edited.
+        const int first = chain.front().slot;
+        for (const auto& entry : chain)
+            if (entry.slot != processor->modelSlot && ! processor->slots[(size_t) entry.slot].used)
+            {
+                processor->switchSlot (entry.slot);
+                processor->generate();
+            }
+        processor->switchSlot (first);
+        processor->songChain = chain;
+        processor->setSongMode (true);
+    }
+
+    juce::File loop;
+    if (groove.isNotEmpty())
+    {
+        loop = writeDemoLoop();
+        if (loop == juce::File())
+            return fail ("cannot write the demo loop");
+        if (groove == "loaded")
+        {
+            const auto message = processor->loadGrooveFromLoop (loop);
+            if (message.isNotEmpty())
+            {
+                loop.getParentDirectory().deleteRecursively();
+                return fail (message);
+            }
+        }
+    }
+    const auto removeLoop = [&loop] {
+        if (loop != juce::File())
+            loop.getParentDirectory().deleteRecursively();
+    };
 
     const int blockSize = 512;
     processor->prepareToPlay (48000.0, blockSize);
@@ -149,9 +260,33 @@ int run (const juce::StringArray& args)
     }
     pump (150);
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    auto* window = dynamic_cast<PindrelEditor*> (editor.get());
+    if (window != nullptr && groove == "loading")
+        if (auto* box = findById<GrooveRefBox> (*window, "grooveBox"))
+        {
+            // The analysis waits on the worker's latch, so the display stays; half its meter lit.
+            window->getLoopAnalysisWorker().hold();
+            box->loadLoop (loop);
+            pump (450);
+        }
+    if (stepMenu > 0 && juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return fail ("a menu needs a display (run under xvfb-run)");
+    if (window != nullptr && stepMenu > 0)
+        if (auto* bar = findById<PerfBar> (*window, "perfBar"))
+        {
+            // Drawn at once: without a focused window of ours the menu closes itself on its next tick.
+            bar->showStepMenu (stepMenu - 1);
+        }
+
+    const auto shot = area.isEmpty() ? editor->getLocalBounds() : area.getIntersection (editor->getLocalBounds());
+    const auto image = editor->createComponentSnapshot (shot, true, scale);
+    juce::PopupMenu::dismissAllActiveMenus();
+    if (window != nullptr)
+        window->getLoopAnalysisWorker().release();
+    processor->editorBeingDeleted (editor.get());
     editor.reset();
     pump (50);
+    removeLoop();
 
     out.deleteFile();
     juce::FileOutputStream stream (out);

@@ -14,4 +14,13 @@ add_test(NAME screenshot.2400x1500x2
 add_test(NAME screenshot.rows
     COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-rows.png --size 1280x800 --tracks 4 --bass 1
             --select 0 --lane-mode pitch --key 9)
-set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows PROPERTIES TIMEOUT 120 LABELS window)
+# The pattern bar in song mode with a seven-step chain, playing, one step's menu open and the
+# reference-loop box analysing a loop; and at scale 2 with the loop's groove loaded.
+add_test(NAME screenshot.song
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-song.png --size 1280x800 --playing
+            --song "A A B A+Fill C C D+Fill" --step-menu 3 --groove loading)
+add_test(NAME screenshot.song-groove-x2
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-song-groove-x2.png --size 1280x800 --scale 2
+            --song "A A B A+Fill C C D+Fill" --groove loaded)
+set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows screenshot.song screenshot.song-groove-x2
+    PROPERTIES TIMEOUT 120 LABELS window)

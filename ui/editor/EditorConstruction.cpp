@@ -147,7 +147,6 @@ void PindrelEditor::buildHeader()
     lengthSelector.onChange = [this] { refresh(); };
 
     patternDisplay.onStep = [this] (int delta) { onStyleStep (delta); };
-    patternDisplay.onFeels = [] {};
     patternDisplay.setComponentID ("patternDisplay");
     addAndMakeVisible (patternDisplay);
 
@@ -287,27 +286,7 @@ void PindrelEditor::buildPerformanceRow()
     busButton.setTooltip (busTooltipText (false));
     busButton.onClick = [this] { onBus(); };
 
-    perfBar.onStatus = [this] (const juce::String& text) { onHoverText (text); };
-    perfBar.grooveBox.onStatus = [this] (const juce::String& text) { onHoverText (text); };
-    perfBar.onLayout = [this] { placeFillAndVaryButtons(); };
-    perfBar.onSlotClicked = [this] (int slot) {
-        model.switchSlot (slot);
-        refresh();
-    };
-    perfBar.onSongModeWanted = [this] (bool on) {
-        model.setSongMode (on);
-        refresh();
-    };
-    perfBar.grooveBox.onLoopChosen = [this] (const juce::File& file) {
-        const auto error = model.loadGrooveFromLoop (file);
-        if (error.isNotEmpty())
-            setStatus (error);
-        refresh();
-    };
-    perfBar.grooveBox.onClear = [this] {
-        model.clearGroove();
-        setStatus ("Back to Pindrel's own groove.");
-    };
+    wirePerfBar();
 
     fillButton.setComponentID ("fillButton");
     varyButton.setComponentID ("varyButton");

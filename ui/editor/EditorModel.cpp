@@ -381,9 +381,72 @@ bool EditorModel::isSlotUsed (int slot) const noexcept
     return slot >= 0 && slot < pn::numSlots && processor.slots[(size_t) slot].used;
 }
 
-juce::String EditorModel::loadGrooveFromLoop (const juce::File& file)
+int EditorModel::findNearestUsedSlot (int slot) const
 {
-    return processor.loadGrooveFromLoop (file);
+    return processor.findNearestUsedSlot (slot);
+}
+
+bool EditorModel::clearSlot (int slot)
+{
+    return processor.clearSlot (slot);
+}
+
+void EditorModel::storeCurrentSlot()
+{
+    processor.storeCurrentSlot();
+}
+
+void EditorModel::copyCurrentSlotTo (int slot)
+{
+    if (slot < 0 || slot >= pn::numSlots || slot == processor.modelSlot)
+        return;
+    // The record is stored and copied; the slot being edited lives in the live pattern, so its own
+    // record stays unused.
+    processor.storeCurrentSlot();
+    processor.slots[(size_t) slot] = processor.slots[(size_t) processor.modelSlot];
+    processor.slots[(size_t) processor.modelSlot].used = false;
+    processor.rebuildPlayback();
+    processor.notifyModelChanged (pn::slotsChanged);
+}
+
+const std::vector<SongChainEntry>& EditorModel::songChain() const noexcept
+{
+    return processor.songChain;
+}
+
+void EditorModel::setSongChain (std::vector<SongChainEntry> chain)
+{
+    if (chain.size() > (size_t) pn::maxChainEntries)
+        chain.resize ((size_t) pn::maxChainEntries);
+    for (auto& entry : chain)
+        entry.slot = juce::jlimit (0, pn::numSlots - 1, entry.slot);
+
+    const PindrelProcessor::ModelChangeBatch batch (processor);
+    processor.songChain = std::move (chain);
+    processor.rebuildPlayback();
+    if (processor.songChain.empty() && processor.songMode.load())
+        processor.setSongMode (false);
+    processor.notifyModelChanged (pn::slotsChanged);
+}
+
+void EditorModel::newSongFills()
+{
+    processor.songFillSeed = (int) (randomSeed() | 1u);
+}
+
+LoopAnalysis EditorModel::analyseLoop (const juce::File& file, double tempoHint, const std::function<bool()>& cancelled)
+{
+    return PindrelProcessor::analyseLoopFile (file, tempoHint, cancelled);
+}
+
+double EditorModel::loopTempoHint() const noexcept
+{
+    return processor.loopTempoHint();
+}
+
+juce::String EditorModel::storeLoopAnalysis (const LoopAnalysis& analysis)
+{
+    return processor.storeLoopAnalysis (analysis);
 }
 
 void EditorModel::clearGroove()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GrooveGenerator.h"
+#include "engine/LoopAnalysis.h"
 #include "engine/ModelChange.h"
 #include "engine/Pattern.h"
 
@@ -112,9 +113,26 @@ public:
     bool isSongMode() const noexcept;
     int pendingSlot() const noexcept;
     bool isSlotUsed (int slot) const noexcept;
+    // The used slot nearest to this one (lower first on a tie), -1 when there is none.
+    int findNearestUsedSlot (int slot) const;
+    // False (and nothing changed) for the only slot in use; clearing the slot being edited goes
+    // to the nearest used one first.
+    bool clearSlot (int slot);
+    void storeCurrentSlot();
+    // The slot being edited, as it is now, copied whole into another slot (tells the listeners).
+    void copyCurrentSlotTo (int slot);
+    const std::vector<SongChainEntry>& songChain() const noexcept;
+    // The whole chain at once, cut to 16 steps with its slots clamped to A-H; the playback is
+    // rebuilt, and an empty chain ends song mode (tells the listeners).
+    void setSongChain (std::vector<SongChainEntry> chain);
+    // A fresh odd seed for the song's fills; the next chain commit renders them.
+    void newSongFills();
 
-    // Reference loop: the analysis' error text, empty on success.
-    juce::String loadGrooveFromLoop (const juce::File& file);
+    // Reference loop, read and analysed on any thread (no model touched), then stored on this one:
+    // storing answers the analysis' error text, empty on success.
+    static LoopAnalysis analyseLoop (const juce::File& file, double tempoHint, const std::function<bool()>& cancelled);
+    double loopTempoHint() const noexcept;
+    juce::String storeLoopAnalysis (const LoopAnalysis& analysis);
     void clearGroove();
     bool hasGroove() const noexcept;
     juce::String grooveName() const;

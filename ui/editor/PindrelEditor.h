@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/EditorModel.h"
+#include "ui/editor/LoopAnalysisWorker.h"
 #include "ui/look/PindrelLookAndFeel.h"
 #include "ui/widgets/ExportTile.h"
 #include "ui/widgets/KnobUnit.h"
@@ -111,6 +112,8 @@ public:
     void onExportFolderChosen (const juce::File& folder);
 
     EditorModel& getModel() noexcept { return model; }
+    // Reference loops are read and analysed here, off the message thread.
+    LoopAnalysisWorker& getLoopAnalysisWorker() noexcept { return loopAnalysis; }
     const EditorLayout& getLayout() const noexcept { return layout; }
 
     //==============================================================================
@@ -333,6 +336,8 @@ private:
     std::vector<int> rowsInUse() const;
     void updateDialogBackdrops();
     void updatePerfBar (juce::uint32 now);
+    void wirePerfBar();
+    void startLoopAnalysis (const juce::File& file);
     juce::uint64 velocityLaneHash();
     void showStatusLine (juce::uint32 now);
     void updateBusButton();
@@ -340,6 +345,9 @@ private:
 
     // The last layout applied; the background painting reads its panels.
     EditorLayout layout;
+
+    // Last, so that it goes first: closing the window cancels a running analysis and waits for it.
+    LoopAnalysisWorker loopAnalysis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PindrelEditor)
 };
