@@ -8,6 +8,7 @@
 #include "ui/look/Palette.h"
 
 #include "tests/EditorRig.h"
+#include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,7 @@ class PresetMenus : public ::testing::Test
 protected:
     void SetUp() override
     {
+        testing_helpers::ignoreXErrors(); // dialogs start on the desktop, which a bare X server refuses
         root = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("preset-menus", "", false);
         ASSERT_TRUE (root.createDirectory().wasOk());
         setPresetsFolderSettingFiles ({ root.getChildFile ("user/presets-folder.txt"), {} });

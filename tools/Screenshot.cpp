@@ -2,14 +2,21 @@
 //   pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone]
 //                      [--state file] [--preset file] [--playing]
 //                      [--tracks n] [--bass n] [--select row] [--lane-mode velocity|nudge|pitch] [--key 0-11]
+//                      [--fixture-presets] [--open presets|feels|kit|save]
 // The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
 // --tracks adds n tracks after the state and preset, the first --bass of them as bass
 // tracks; --select selects a row and --lane-mode sets the velocity lane's page.
+// --fixture-presets puts a small presets tree of its own in a private folder (the user's presets
+// setting is not touched) and loads its Drums / Dark / Deep preset; --open shows a menu or the
+// save dialog open in the picture.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/PindrelProcessor.h"
+#include "sounds/Presets.h"
 #include "ui/editor/PindrelEditor.h"
+
+#include "tests/X11Display.h"
 
 #include <iostream>
 
@@ -34,12 +41,43 @@ int fail (const juce::String& message)
     return 1;
 }
 
+// A presets tree in a private folder, deleted with the object; the setting files point there
+// while it lives.
+struct FixturePresets
+{
+    explicit FixturePresets (PindrelProcessor& processor)
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pindrel-shot", "", false);
+        setPresetsFolderSettingFiles ({ root.getChildFile ("setting/presets-folder.txt"), {} });
+        const auto presets = root.getChildFile ("Presets");
+        ok = setPresetsFolder (presets).isEmpty();
+        const char* files[][2] = { { "Hearted", "Hearted 2-Step 01" }, { "Hearted", "Hearted 2-Step 02" },
+                                   { "Drums", "Top Loop" },            { "Drums/Dark", "Deep" },
+                                   { "Drums/Dark", "Dusty" },          { "", "Sunday Roller" },
+                                   { "", "Warehouse 130" } };
+        for (const auto& [folder, name] : files)
+            ok = ok && processor.savePreset (name, juce::String (folder).isEmpty() ? presets : presets.getChildFile (folder)).isEmpty();
+        ok = ok && presets.getChildFile ("Fills").createDirectory().wasOk();
+        ok = ok && processor.loadPreset (presets.getChildFile ("Drums/Dark/Deep.pindrel")).isEmpty();
+    }
+
+    ~FixturePresets()
+    {
+        setPresetsFolderSettingFiles (PresetsFolderSettingFiles::standard());
+        root.deleteRecursively();
+    }
+
+    juce::File root;
+    bool ok = false;
+};
+
 int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("--"))
         return fail ("usage: pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone] "
                      "[--state file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
-                     "[--lane-mode velocity|nudge|pitch] [--key 0-11]");
+                     "[--lane-mode velocity|nudge|pitch] [--key 0-11] [--fixture-presets] "
+                     "[--open presets|feels|kit|save]");
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     int width = 1280, height = 800;
@@ -48,6 +86,8 @@ int run (const juce::StringArray& args)
     juce::File stateFile, presetFile;
     bool playing = false;
     int tracks = 0, bassTracks = 0, selectRow = -1, laneMode = -1, key = -2;
+    bool fixturePresets = false;
+    juce::String open;
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -84,6 +124,14 @@ int run (const juce::StringArray& args)
         }
         else if (a == "--key")
             key = next().getIntValue();
+        else if (a == "--fixture-presets")
+            fixturePresets = true;
+        else if (a == "--open")
+        {
+            open = next();
+            if (! juce::StringArray { "presets", "feels", "kit", "save" }.contains (open))
+                return fail ("unknown --open " + open);
+        }
         else
             return fail ("unknown option " + a);
     }
@@ -103,6 +151,13 @@ int run (const juce::StringArray& args)
         if (! stateFile.loadFileAsData (blob))
             return fail ("cannot read " + stateFile.getFullPathName());
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+    std::unique_ptr<FixturePresets> fixture;
+    if (fixturePresets)
+    {
+        fixture = std::make_unique<FixturePresets> (*processor);
+        if (! fixture->ok)
+            return fail ("cannot write the fixture presets in " + fixture->root.getFullPathName());
     }
     if (presetFile != juce::File())
     {
@@ -149,7 +204,22 @@ int run (const juce::StringArray& args)
     }
     pump (150);
 
+    // A menu is drawn as soon as it opens: off the desktop no window has the focus, and an open
+    // menu closes when none has it.
+    if (auto* window = dynamic_cast<PindrelEditor*> (editor.get()); window != nullptr && open.isNotEmpty())
+    {
+        if (open == "presets")
+            window->showPresetsMenu();
+        else if (open == "feels")
+            window->showFeelsMenu();
+        else if (open == "kit")
+            window->showKitMenu();
+        else
+            window->showSavePresetDialog();
+    }
+
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    juce::PopupMenu::dismissAllActiveMenus();
     editor.reset();
     pump (50);
 
@@ -169,6 +239,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
     juce::ScopedJuceInitialiser_GUI gui;
+    testing_helpers::ignoreXErrors(); // dialogs start on the desktop, which a bare X server refuses
     const int result = run (args);
     return result;
 }

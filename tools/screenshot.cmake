@@ -14,4 +14,12 @@ add_test(NAME screenshot.2400x1500x2
 add_test(NAME screenshot.rows
     COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-rows.png --size 1280x800 --tracks 4 --bass 1
             --select 0 --lane-mode pitch --key 9)
-set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows PROPERTIES TIMEOUT 120 LABELS window)
+# The PRESETS menu open on a presets tree of the tool's own, and the save dialog at scale 2.
+add_test(NAME screenshot.presets-menu
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-presets-menu.png --size 1280x800 --fixture-presets
+            --open presets)
+add_test(NAME screenshot.save-dialog
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-save-dialog.png --size 1280x800 --scale 2
+            --fixture-presets --open save)
+set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows screenshot.presets-menu
+    screenshot.save-dialog PROPERTIES TIMEOUT 120 LABELS window)
