@@ -67,6 +67,7 @@ PindrelProcessor::PindrelProcessor()
     for (auto* param : getParameters())
         param->addListener (&parameterWatch);
 
+    sampler.retireClock = &millisecondClock;
     generate();
     startTimer (activeTimerMs);
 }
@@ -260,7 +261,7 @@ void PindrelProcessor::runTimerTick()
         switchSlot (playingSlot);
 
     if (! sampler.retired.empty())
-        sampler.purgeRetired (juce::Time::getMillisecondCounter(), 2000);
+        sampler.purgeRetired (millisecondClock.now(), 2000);
 
     if (undoCheckDue())
         updateUndoHistory();

@@ -19,6 +19,7 @@ namespace
 using testing_helpers::click;
 using testing_helpers::EditorRig;
 using testing_helpers::GestureCounter;
+using testing_helpers::isMenuShowing;
 using testing_helpers::rightClick;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
@@ -138,7 +139,7 @@ TEST (EditorActions, GenerateFillAndVaryActOrSayWhyNot)
 
     // Right-click GENERATE opens its menu; "Unlock All Rows" clears every lock and held flag.
     rightClick (generate);
-    testing_helpers::pumpMessages (20);
+    EXPECT_TRUE (isMenuShowing (*rig.editor));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     p.rowHeld[9] = true;
     auto items = menuItems (rig.editor->buildGenerateMenu());
@@ -276,14 +277,15 @@ TEST (EditorActions, ClearMenuClearsTheSelectedRowOrTheWholeGrid)
     // The right-click shows the menu; closing the window with it open leaves nothing behind.
     EditorRig rig (Wrapper::wrapperType_VST3);
     rightClick (rig.get<RightClickButton> ("clearButton"));
-    testing_helpers::pumpMessages (20);
+    EXPECT_TRUE (isMenuShowing (*rig.editor));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     rightClick (rig.get<RightClickButton> ("clearButton"));
-    testing_helpers::pumpMessages (20);
-    rig.editor.reset();
-    testing_helpers::pumpMessages (50);
+    EXPECT_TRUE (isMenuShowing (*rig.editor));
+    rig.closeEditor();
+    EXPECT_TRUE (
+        testing_helpers::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    testing_helpers::drainMessages(); // the closed menu's window goes
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 //==============================================================================

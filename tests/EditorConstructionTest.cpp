@@ -354,7 +354,7 @@ TEST (EditorConstruction, ScaleAndStandaloneWindowLimits)
         // In the standalone form the editor's look is the default while it lives.
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor.getLookAndFeel());
 
-        rig.editor.reset();
+        rig.closeEditor();
         EXPECT_NE (window.getConstrainer(), limits); // the window has its own constrainer back
         EXPECT_EQ (dynamic_cast<PindrelLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     }
@@ -365,7 +365,7 @@ TEST (EditorConstruction, ClosingWithTheBusCallOutOpen)
     EditorRig rig (juce::AudioProcessor::wrapperType_VST3);
     rig.get<juce::ToggleButton> ("busButton").onClick();
     ASSERT_NE (rig.find ("busCallOut"), nullptr);
-    rig.editor.reset();
+    rig.closeEditor();
     EXPECT_EQ (rig.processor->getNumModelListeners(), 0);
     testing_helpers::pumpMessages (50); // the call-out's finished notice finds no editor
 }
@@ -400,7 +400,7 @@ TEST (EditorConstruction, ClosingDuringAKnobDragEndsItsGesture)
         slider->mouseDrag (mouseEvent (*slider, centre.translated (0.0f, -30.0f), centre, 1));
         ASSERT_GT (counter.total(), 0);
 
-        rig.editor.reset();
+        rig.closeEditor();
         EXPECT_EQ (counter.begins, counter.ends);
         rig.processor->removeListener (&counter);
     }

@@ -369,6 +369,6 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
     editor.removeChildComponent (&other);
     editor.removeChildComponent (&field);
     editor.removeFromDesktop();
-    rig.editor.reset();
+    rig.closeEditor();
     testing_helpers::pumpMessages (10);
 }

@@ -7,6 +7,7 @@
 
 #include "tests/TestHelpers.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,7 +16,9 @@ namespace testing_helpers
 {
 using Wrapper = juce::AudioProcessor::WrapperType;
 
-// A processor of the given form and its editor, made the way a host makes them.
+// A processor of the given form and its editor, made the way a host makes them. Time is the
+// test's: both timers are held (tick them with processor->timerCallback() and tick()) and the
+// instance's clock reads `clockMs`, which only advance() moves.
 struct EditorRig
 {
     explicit EditorRig (Wrapper form)
@@ -23,14 +26,26 @@ struct EditorRig
         juce::AudioProcessor::setTypeOfNextNewPlugin (form);
         processor = std::make_unique<PindrelProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor->holdTimer();
+        processor->millisecondClock.source = [this] { return clockMs; };
         editor.reset (dynamic_cast<PindrelEditor*> (processor->createEditorIfNeeded()));
+        if (editor == nullptr)
+            throw std::runtime_error ("no editor");
+        editor->holdTimer();
     }
 
-    ~EditorRig()
+    ~EditorRig() { closeEditor(); }
+
+    // Closes the window as a host does: the processor is told before the editor goes.
+    void closeEditor()
     {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
         editor.reset();
-        processor.reset();
     }
+
+    void tick() { editor->refreshTickNow(); }
+    void advance (juce::uint32 milliseconds) { clockMs += milliseconds; }
 
     juce::Component* find (const juce::String& id) const { return findIn (*editor, id); }
 
@@ -79,6 +94,7 @@ struct EditorRig
 
     juce::String status() const { return get<juce::Label> ("statusLabel").getText(); }
 
+    juce::uint32 clockMs = 1000000;
     std::unique_ptr<PindrelProcessor> processor;
     std::unique_ptr<PindrelEditor> editor;
 };
@@ -110,6 +126,23 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, j
                              juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
                              juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now, downAt, now,
                              clicks, at != downAt);
+}
+
+// Whether a pop-up menu is showing inside the component (menus open as the window's children)
+// or on the desktop.
+inline bool isMenuShowing (juce::Component& root)
+{
+    std::function<bool (juce::Component&)> search = [&search] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+            if ((child->getName() == "menu" && child->isVisible()) || search (*child))
+                return true;
+        return false;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+            return true;
+    return search (root);
 }
 
 // A button's simulated click, run: the framework posts it, the pump delivers it.

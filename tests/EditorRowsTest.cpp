@@ -395,11 +395,9 @@ TEST_F (EditorRowsTest, MenusOpenInsideTheWindow)
     for (const auto& [name, open] : openers)
     {
         open();
-        testing_helpers::pumpMessages (20);
         EXPECT_EQ (editor.getNumChildComponents(), children + 1) << name;
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << name;
-        testing_helpers::pumpMessages (20);
-        EXPECT_EQ (editor.getNumChildComponents(), children) << name;
+        EXPECT_TRUE (testing_helpers::pumpUntil ([&] { return editor.getNumChildComponents() == children; })) << name;
     }
 }
 
