@@ -21,20 +21,6 @@ using juce::String;
 using testing_helpers::EditorRig;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
-// Delivers messages until the condition holds (10 s at most); false when it never did.
-bool waitFor (const std::function<bool()>& condition)
-{
-    const auto limit = juce::Time::getMillisecondCounter() + 10000;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > limit)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
-
 const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const String& text)
 {
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
@@ -171,7 +157,7 @@ protected:
         auto* button = dialogButton (*window, buttonText);
         ASSERT_NE (button, nullptr) << buttonText;
         button->triggerClick();
-        ASSERT_TRUE (waitFor ([&] { return dialog (id) == nullptr; })) << id;
+        ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return dialog (id) == nullptr; })) << id;
     }
 
     void type (const String& id, const String& text)
@@ -316,7 +302,7 @@ TEST_F (PresetMenus, FeelsMenuOpensBelowTheFeelsButtonAtLeast220Wide)
     const int before = editor().getNumChildComponents();
     display.feelsPressed = true;
     display.onFeels();
-    ASSERT_TRUE (waitFor ([&] { return editor().getNumChildComponents() > before; }));
+    ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return editor().getNumChildComponents() > before; }));
 
     auto* menuWindow = editor().getChildComponent (editor().getNumChildComponents() - 1);
     const auto feels = editor().getLocalArea (&display, display.getFeelsButtonBounds());
@@ -324,7 +310,7 @@ TEST_F (PresetMenus, FeelsMenuOpensBelowTheFeelsButtonAtLeast220Wide)
     EXPECT_GE (menuWindow->getY(), feels.getBottom());
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (waitFor ([&] { return ! display.feelsPressed; }));
+    EXPECT_TRUE (testing_helpers::pumpUntil ([&] { return ! display.feelsPressed; }));
 }
 
 TEST_F (PresetMenus, KitMenuChoosesAuditionsAndResets)
