@@ -8,6 +8,7 @@
 #include "ui/look/Palette.h"
 
 #include "tests/EditorRig.h"
+#include "tests/LookTestHelpers.h"
 #include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
@@ -73,10 +74,7 @@ const juce::PopupMenu& subMenu (const juce::PopupMenu& menu, const String& text)
 
 juce::TextButton* dialogButton (juce::AlertWindow& dialog, const String& text)
 {
-    for (auto* child : dialog.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-    return nullptr;
+    return looktest::buttonReading (dialog, text);
 }
 
 // Replaces what "Show Presets Folder" starts for the life of the object.
@@ -477,8 +475,15 @@ TEST_F (PresetMenus, ChangingThePresetsFolderAsksOnlyWhenPresetsWouldBeLeft)
     answer ("movePresetsDialog", "CANCEL");
     EXPECT_EQ (presetsFolder(), presets);
 
-    // Leave them: the folder changes, the presets stay, and the status says where.
+    // While the question is open the window's shortcuts rest.
     editor().changePresetsFolder (target);
+    const auto seeds = processor().rowSeeds;
+    EXPECT_FALSE (editor().keyPressed (juce::KeyPress ('g')));
+    EXPECT_FALSE (editor().keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    testing_helpers::pumpMessages (20);
+    EXPECT_EQ (processor().rowSeeds, seeds);
+
+    // Leave them: the folder changes, the presets stay, and the status says where.
     answer ("movePresetsDialog", "LEAVE THEM");
     EXPECT_EQ (presetsFolder(), target);
     EXPECT_EQ (countPresets (presets), 3);

@@ -16,13 +16,7 @@ namespace
 using juce::Colour;
 using juce::String;
 
-juce::TextButton* buttonReading (juce::AlertWindow& window, const String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-    return nullptr;
-}
+using looktest::buttonReading;
 
 // The framework's look as the default for the life of the object.
 struct ScopedDefaultLook

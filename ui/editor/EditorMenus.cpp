@@ -207,7 +207,7 @@ void PindrelEditor::openDialog (std::unique_ptr<juce::AlertWindow>& owner, std::
     auto* shown = owner.get();
     shown->toFront (false);
     shown->enterModalState (
-        true,
+        isShowing(), // the keys go to it while the window is on the screen
         juce::ModalCallbackFunction::create (
             [safe = SafeEditor (this), window = juce::Component::SafePointer<juce::AlertWindow> (shown), onResult] (int result) {
                 // A dialog replaced before it answered is gone, and answers nothing.

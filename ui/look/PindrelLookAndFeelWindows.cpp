@@ -28,6 +28,16 @@ void fillBox (juce::Graphics& g, float x, float y, float w, float h)
         g.fillRect (Rectangle<float> (x, y, w, h));
 }
 
+// A vertical gradient over the area with the grain and the panel texture tiled on it.
+void fillTexturedGradient (juce::Graphics& g, Rectangle<float> area, Colour top, Colour bottom, float grainOpacity,
+                           int panelAnchorX, float panelOpacity)
+{
+    g.setGradientFill (juce::ColourGradient (top, 0.0f, area.getY(), bottom, 0.0f, area.getBottom(), false));
+    g.fillRect (area);
+    tileTexture (g, getGrainTexture(), area, 0, 0, grainOpacity);
+    tileTexture (g, getPanelTexture(), area, panelAnchorX, 0, panelOpacity);
+}
+
 void fillDot (juce::Graphics& g, float x, float y, float size, Colour colour)
 {
     g.setColour (colour);
@@ -229,10 +239,7 @@ void PindrelLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, 
     const float w = (float) width, h = (float) height;
     const Rectangle<float> all (w, h);
 
-    g.setGradientFill (juce::ColourGradient (Colour (0xff2c3136), 0.0f, 0.0f, Colour (0xff1b1e21), 0.0f, h, false));
-    g.fillRect (all);
-    tileTexture (g, getGrainTexture(), all, 0, 0, 0.35f);
-    tileTexture (g, getPanelTexture(), all, 60, 0, 0.75f);
+    fillTexturedGradient (g, all, Colour (0xff2c3136), Colour (0xff1b1e21), 0.35f, 60, 0.75f);
     drawWearMarks (g, all, popupMenuWearMarkCount (width, height), 7);
 
     g.setColour (at (white, 0x24));
@@ -359,10 +366,7 @@ void PindrelLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& windo
     const float w = (float) width, h = (float) height;
     const Rectangle<float> all (w, h);
 
-    g.setGradientFill (juce::ColourGradient (Colour (0xff3a444b), 0.0f, 0.0f, Colour (0xff272e33), 0.0f, h, false));
-    g.fillRect (all);
-    tileTexture (g, getGrainTexture(), all, 0, 0, 0.6f);
-    tileTexture (g, getPanelTexture(), all, 140, 0, 0.9f);
+    fillTexturedGradient (g, all, Colour (0xff3a444b), Colour (0xff272e33), 0.6f, 140, 0.9f);
 
     g.setColour (at (white, 0x1f));
     fillBox (g, 0.0f, 0.0f, w, 1.0f);
