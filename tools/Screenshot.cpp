@@ -3,6 +3,7 @@
 //                      [--state file] [--preset file] [--playing]
 //                      [--tracks n] [--bass n] [--select row] [--lane-mode velocity|nudge|pitch] [--key 0-11]
 //                      [--song "A A B+Fill"] [--step-menu n] [--groove loading|loaded] [--area x,y,w,h]
+//                      [--fixture-presets] [--open presets|feels|kit|save]
 // The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
 // --tracks adds n tracks after the state and preset, the first --bass of them as bass
 // tracks; --select selects a row and --lane-mode sets the velocity lane's page.
@@ -10,12 +11,18 @@
 // --step-menu opens the menu of step n (from 1); --groove shows the reference-loop box
 // analysing a generated two-bar loop, or with its groove; --area writes only that part of the
 // window (editor pixels, the menu included when it lies inside).
+// --fixture-presets puts a small presets tree of its own in a private folder (the user's presets
+// setting is not touched) and loads its Drums / Dark / Deep preset; --open shows a menu or the
+// save dialog open in the picture.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/PindrelProcessor.h"
 #include "tests/AnalysisFixtures.h"
+#include "sounds/Presets.h"
 #include "ui/editor/PindrelEditor.h"
+
+#include "tests/X11Display.h"
 
 #include <iostream>
 
@@ -83,13 +90,44 @@ T* findById (juce::Component& parent, const juce::String& id)
     return nullptr;
 }
 
+// A presets tree in a private folder, deleted with the object; the setting files point there
+// while it lives.
+struct FixturePresets
+{
+    explicit FixturePresets (PindrelProcessor& processor)
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pindrel-shot", "", false);
+        setPresetsFolderSettingFiles ({ root.getChildFile ("setting/presets-folder.txt"), {} });
+        const auto presets = root.getChildFile ("Presets");
+        ok = setPresetsFolder (presets).isEmpty();
+        const char* files[][2] = { { "Hearted", "Hearted 2-Step 01" }, { "Hearted", "Hearted 2-Step 02" },
+                                   { "Drums", "Top Loop" },            { "Drums/Dark", "Deep" },
+                                   { "Drums/Dark", "Dusty" },          { "", "Sunday Roller" },
+                                   { "", "Warehouse 130" } };
+        for (const auto& [folder, name] : files)
+            ok = ok && processor.savePreset (name, juce::String (folder).isEmpty() ? presets : presets.getChildFile (folder)).isEmpty();
+        ok = ok && presets.getChildFile ("Fills").createDirectory().wasOk();
+        ok = ok && processor.loadPreset (presets.getChildFile ("Drums/Dark/Deep.pindrel")).isEmpty();
+    }
+
+    ~FixturePresets()
+    {
+        setPresetsFolderSettingFiles (PresetsFolderSettingFiles::standard());
+        root.deleteRecursively();
+    }
+
+    juce::File root;
+    bool ok = false;
+};
+
 int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("--"))
         return fail ("usage: pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone] "
                      "[--state file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
                      "[--lane-mode velocity|nudge|pitch] [--key 0-11] [--song chain] [--step-menu n] "
-                     "[--groove loading|loaded] [--area x,y,w,h]");
+                     "[--groove loading|loaded] [--area x,y,w,h] [--fixture-presets] "
+                     "[--open presets|feels|kit|save]");
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     int width = 1280, height = 800;
@@ -101,6 +139,8 @@ int run (const juce::StringArray& args)
     std::vector<SongChainEntry> chain;
     juce::String groove;
     juce::Rectangle<int> area;
+    bool fixturePresets = false;
+    juce::String open;
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -157,6 +197,14 @@ int run (const juce::StringArray& args)
                 return fail ("--area takes x,y,w,h");
             area = { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue(), v[3].getIntValue() };
         }
+        else if (a == "--fixture-presets")
+            fixturePresets = true;
+        else if (a == "--open")
+        {
+            open = next();
+            if (! juce::StringArray { "presets", "feels", "kit", "save" }.contains (open))
+                return fail ("unknown --open " + open);
+        }
         else
             return fail ("unknown option " + a);
     }
@@ -178,6 +226,13 @@ int run (const juce::StringArray& args)
         if (! stateFile.loadFileAsData (blob))
             return fail ("cannot read " + stateFile.getFullPathName());
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+    std::unique_ptr<FixturePresets> fixture;
+    if (fixturePresets)
+    {
+        fixture = std::make_unique<FixturePresets> (*processor);
+        if (! fixture->ok)
+            return fail ("cannot write the fixture presets in " + fixture->root.getFullPathName());
     }
     if (presetFile != juce::File())
     {
@@ -269,14 +324,24 @@ int run (const juce::StringArray& args)
             box->loadLoop (loop);
             pump (450);
         }
-    if (stepMenu > 0 && juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    if ((stepMenu > 0 || open.isNotEmpty()) && juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         return fail ("a menu needs a display (run under xvfb-run)");
+    // A menu is drawn as soon as it opens: off the desktop no window has the focus, and an open
+    // menu closes when none has it.
     if (window != nullptr && stepMenu > 0)
         if (auto* bar = findById<PerfBar> (*window, "perfBar"))
-        {
-            // Drawn at once: without a focused window of ours the menu closes itself on its next tick.
             bar->showStepMenu (stepMenu - 1);
-        }
+    if (window != nullptr && open.isNotEmpty())
+    {
+        if (open == "presets")
+            window->showPresetsMenu();
+        else if (open == "feels")
+            window->showFeelsMenu();
+        else if (open == "kit")
+            window->showKitMenu();
+        else
+            window->showSavePresetDialog();
+    }
 
     const auto shot = area.isEmpty() ? editor->getLocalBounds() : area.getIntersection (editor->getLocalBounds());
     const auto image = editor->createComponentSnapshot (shot, true, scale);
@@ -304,6 +369,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
     juce::ScopedJuceInitialiser_GUI gui;
+    testing_helpers::ignoreXErrors(); // dialogs start on the desktop, which a bare X server refuses
     const int result = run (args);
     return result;
 }

@@ -22,5 +22,12 @@ add_test(NAME screenshot.song
 add_test(NAME screenshot.song-groove-x2
     COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-song-groove-x2.png --size 1280x800 --scale 2
             --song "A A B A+Fill C C D+Fill" --groove loaded)
+# The PRESETS menu open on a presets tree of the tool's own, and the save dialog at scale 2.
+add_test(NAME screenshot.presets-menu
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-presets-menu.png --size 1280x800 --fixture-presets
+            --open presets)
+add_test(NAME screenshot.save-dialog
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-save-dialog.png --size 1280x800 --scale 2
+            --fixture-presets --open save)
 set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows screenshot.song screenshot.song-groove-x2
-    PROPERTIES TIMEOUT 120 LABELS window)
+    screenshot.presets-menu screenshot.save-dialog PROPERTIES TIMEOUT 120 LABELS window)

@@ -147,6 +147,7 @@ void PindrelEditor::buildHeader()
     lengthSelector.onChange = [this] { refresh(); };
 
     patternDisplay.onStep = [this] (int delta) { onStyleStep (delta); };
+    patternDisplay.onFeels = [this] { showFeelsMenu(); };
     patternDisplay.setComponentID ("patternDisplay");
     addAndMakeVisible (patternDisplay);
 
@@ -205,6 +206,7 @@ void PindrelEditor::buildHeader()
     kitButton.setTooltip ("Choose from five built-in sampled kits, or load your own from a folder. Tip: Drag a sample "
                           "directly onto a row, or drop multiple files or an entire folder anywhere on the screen. Pindrel "
                           "automatically sorts them by name.");
+    kitButton.onClick = [this] { showKitMenu(); };
 
     helpButton.setButtonText ("HELP");
     helpButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -495,11 +497,14 @@ void PindrelEditor::buildGridSection()
     setProperty (presetsButton, LookProperty::fontSize, 11);
     presetsButton.setTooltip ("Access 'My Presets' to save, load and organise your grooves, including their kit and sounds. "
                               "The built-in 'Feels' are on the LCD screen at the top.");
+    presetsButton.onClick = [this] { showPresetsMenu(); };
 
     setProperty (presetBackButton, LookProperty::icon, "left");
     presetBackButton.setTooltip ("Loads your previous saved preset.");
     setProperty (presetForwardButton, LookProperty::icon, "right");
     presetForwardButton.setTooltip ("Loads your next saved preset.");
+    presetBackButton.onClick = [this] { stepOwnPreset (-1); };
+    presetForwardButton.onClick = [this] { stepOwnPreset (1); };
     for (auto* b : { &presetBackButton, &presetForwardButton })
     {
         b->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);

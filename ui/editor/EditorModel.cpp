@@ -1,7 +1,10 @@
 #include "ui/editor/EditorModel.h"
 
+#include "engine/FileChecks.h"
 #include "engine/PindrelProcessor.h"
+#include "sounds/BuiltInFeels.h"
 #include "sounds/BuiltInKits.h"
+#include "sounds/Presets.h"
 #include "ui/editor/PindrelEditor.h"
 
 // The processor is built below the window; its editor factory lives with the
@@ -747,6 +750,109 @@ juce::String EditorModel::presetName() const
 juce::String EditorModel::currentPresetFile()
 {
     return processor.currentPresetFile();
+}
+
+//==============================================================================
+// Presets, feels and kits
+juce::File EditorModel::presetsFolder() const
+{
+    return ::presetsFolder();
+}
+juce::Array<juce::File> EditorModel::listPresets (const juce::File& folder) const
+{
+    return ::listPresets (folder);
+}
+juce::Array<juce::File> EditorModel::listPresetFolders (const juce::File& folder) const
+{
+    return ::listPresetFolders (folder);
+}
+int EditorModel::countPresets (const juce::File& folder) const
+{
+    return ::countPresets (folder);
+}
+juce::String EditorModel::createPresetFolder (const juce::String& name, juce::File& created)
+{
+    created = juce::File();
+    const auto folder = ::presetsFolder();
+    const auto message = ::createPresetFolder (name, folder);
+    if (message.isEmpty())
+        created = pn::childOf (folder, ::presetNameFromText (name));
+    return message;
+}
+juce::String EditorModel::setPresetsFolder (const juce::File& folder)
+{
+    return ::setPresetsFolder (folder);
+}
+int EditorModel::movePresets (const juce::File& source, const juce::File& target)
+{
+    return ::movePresets (source, target);
+}
+juce::String EditorModel::presetNameFromText (const juce::String& text)
+{
+    return ::presetNameFromText (text);
+}
+juce::String EditorModel::savePreset (const juce::String& name, const juce::File& folder)
+{
+    return processor.savePreset (name, folder);
+}
+juce::String EditorModel::loadPreset (const juce::File& file)
+{
+    return processor.loadPreset (file);
+}
+juce::String EditorModel::stepPreset (int delta)
+{
+    return processor.stepPreset (delta);
+}
+juce::String EditorModel::lastSaveFolder() const
+{
+    return processor.lastSaveFolder;
+}
+void EditorModel::setLastSaveFolder (const juce::String& folder)
+{
+    processor.lastSaveFolder = folder;
+}
+
+int EditorModel::numBuiltInFeels()
+{
+    return (int) ::builtInFeels().size();
+}
+juce::String EditorModel::builtInFeelName (int index)
+{
+    const auto& feels = ::builtInFeels();
+    return index >= 0 && index < (int) feels.size() ? feels[(size_t) index].name : juce::String();
+}
+int EditorModel::builtInFeelStyle (int index)
+{
+    const auto& feels = ::builtInFeels();
+    return index >= 0 && index < (int) feels.size() ? feels[(size_t) index].style : -1;
+}
+bool EditorModel::isBuiltInFeelName (const juce::String& name)
+{
+    for (const auto& feel : ::builtInFeels())
+        if (feel.name == name)
+            return true;
+    return false;
+}
+void EditorModel::applyFeel (int index)
+{
+    processor.applyFeel (index);
+}
+
+int EditorModel::numBuiltInKits() noexcept
+{
+    return pn::numBuiltInKits;
+}
+juce::String EditorModel::builtInKitName (int kit)
+{
+    return pn::builtInKitName (juce::jlimit (0, pn::numBuiltInKits - 1, kit));
+}
+int EditorModel::builtInKit() const noexcept
+{
+    return processor.builtInKit;
+}
+void EditorModel::setBuiltInKit (int kit)
+{
+    processor.setBuiltInKit (kit);
 }
 
 juce::String EditorModel::currentHistoryName() const

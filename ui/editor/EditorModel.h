@@ -211,6 +211,37 @@ public:
     bool hasPendingSnapshot() const noexcept; // an undo step not yet on the stack
     juce::String presetName() const;
     juce::String currentPresetFile();
+
+    //==============================================================================
+    // Presets, feels and kits (the presets folder and its files are the processor's and
+    // sounds/' own; failures come back as the message to show, empty on success)
+    juce::File presetsFolder() const;
+    juce::Array<juce::File> listPresets (const juce::File& folder) const;       // directly in the folder
+    juce::Array<juce::File> listPresetFolders (const juce::File& folder) const; // visible sub-folders
+    int countPresets (const juce::File& folder) const;                          // in the whole tree
+    // Creates the folder named by the text in the presets folder; created is that folder on success.
+    juce::String createPresetFolder (const juce::String& name, juce::File& created);
+    juce::String setPresetsFolder (const juce::File& folder);
+    int movePresets (const juce::File& source, const juce::File& target); // the number moved
+    // The name a preset or preset folder typed as text is saved under; empty when refused.
+    static juce::String presetNameFromText (const juce::String& text);
+    juce::String savePreset (const juce::String& name, const juce::File& folder); // none: the presets folder
+    juce::String loadPreset (const juce::File& file);
+    juce::String stepPreset (int delta);
+    // The folder the save dialog last saved into, empty for the presets folder itself.
+    juce::String lastSaveFolder() const;
+    void setLastSaveFolder (const juce::String& folder);
+
+    static int numBuiltInFeels();
+    static juce::String builtInFeelName (int index); // empty outside the table
+    static int builtInFeelStyle (int index);         // -1 outside the table
+    static bool isBuiltInFeelName (const juce::String& name);
+    void applyFeel (int index);
+
+    static int numBuiltInKits() noexcept;
+    static juce::String builtInKitName (int kit); // the kit index clamped to the kits
+    int builtInKit() const noexcept;
+    void setBuiltInKit (int kit);
     // The name of the groove history entry at the history index, empty without one.
     juce::String currentHistoryName() const;
     float parameterValue (const juce::String& id) const; // plain value, 0 for an unknown id

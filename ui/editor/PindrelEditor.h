@@ -19,6 +19,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class PindrelProcessor;
@@ -110,6 +111,26 @@ public:
     juce::PopupMenu buildClearMenu();
     // The answer of EXPORT ALL's folder chooser.
     void onExportFolderChosen (const juce::File& folder);
+
+    // Presets, feels and kits (EditorMenus.cpp)
+    // After a load: refreshes and reports the message, else what was loaded.
+    void reportLoaded (const juce::String& message);
+    // The preset arrows: the next or previous preset of the current one's folder, else of the presets folder.
+    void stepOwnPreset (int delta);
+    // The menus with their actions; show* opens them at their buttons.
+    juce::PopupMenu buildPresetsMenu();
+    juce::PopupMenu buildFeelsMenu();
+    juce::PopupMenu buildKitMenu();
+    void showPresetsMenu();
+    void showFeelsMenu();
+    void showKitMenu();
+    // The dialogs (component IDs "saveDialog", "newFolderDialog", "movePresetsDialog"), each
+    // replacing its open one; the new-folder dialog ends in the callback, given the folder
+    // made or none.
+    void showSavePresetDialog();
+    void showNewFolderDialog (std::function<void (const juce::File&)> callback);
+    // The answer of the presets-folder chooser: switches, or asks whether to move the presets.
+    void changePresetsFolder (const juce::File& chosen);
 
     EditorModel& getModel() noexcept { return model; }
     // Reference loops are read and analysed here, off the message thread.
@@ -208,6 +229,23 @@ private:
     void selectSlotFromKey (int slot);
     bool selectNeighbourRow (int delta);
 
+    // Menus and dialogs (EditorMenus.cpp)
+    void addPresetFolderMenu (juce::PopupMenu& menu, const juce::File& folder, int depth);
+    void showPresetsFolder();
+    void choosePresetsFolder();
+    void savePresetFromDialog (int result);
+    void onSaveFolderChosen();
+    void fillSaveFolderBox (juce::ComboBox& box);
+    void createFolderFromDialog (int result);
+    void movePresetsAndReport (int answer);
+    void chooseBuiltInKit (int kit);
+    void resetRowsToKit();
+    void chooseKitFolder();
+    std::unique_ptr<juce::AlertWindow> makeDialog (const juce::String& title, const juce::String& message,
+                                                   const juce::String& componentId);
+    void openDialog (std::unique_ptr<juce::AlertWindow>& owner, std::unique_ptr<juce::AlertWindow> dialog,
+                     void (PindrelEditor::*onResult) (int));
+
     void timerCallback() override;
 
     EditorLayoutInputs layoutInputs() const;
@@ -299,6 +337,13 @@ private:
     juce::Label statusLabel, versionLabel;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // The open dialogs, inside the window like its menus; each goes when its result arrives.
+    std::unique_ptr<juce::AlertWindow> saveDialog, newFolderDialog, movePresetsDialog;
+    std::function<void (const juce::File&)> onNewFolderCreated; // while the new-folder dialog is open
+    juce::StringArray saveFolderPaths; // "" (the presets folder), then its sub-folders' full paths
+    int saveFolderIndex = 0;
+    juce::File pendingPresetsFolder; // while the move question is open
     juce::String statusText;
     juce::uint32 statusExpiry = 0;
     bool fileDragActive = false;
