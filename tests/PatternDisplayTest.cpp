@@ -44,7 +44,8 @@ TEST (PatternDisplay, ArrowsStepWithoutFeelsAndFeelsNeedsItsCallback)
     EditorRig rig (Wrapper::wrapperType_VST3);
     auto& display = rig.get<PatternDisplay> ("patternDisplay");
     auto& style = rig.get<juce::ComboBox> ("styleSelector");
-    ASSERT_FALSE (display.onFeels); // the window has no feel menu to open yet
+    ASSERT_TRUE (display.onFeels); // the window's feels menu
+    display.onFeels = nullptr;      // without a callback FEELS does nothing
     style.setSelectedItemIndex (1, juce::sendNotificationSync);
 
     const int w = display.getWidth(), h = display.getHeight();
