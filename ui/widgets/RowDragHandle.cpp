@@ -11,7 +11,8 @@ RowDragHandle::RowDragHandle (int r)
 void RowDragHandle::paint (juce::Graphics& g)
 {
     const auto colour = rowColours[(size_t) row];
-    const auto inner = getLocalBounds().toFloat().reduced (1.0f);
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> inner { 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f) };
     const bool over = isMouseOver();
     if (dragStarted || over)
     {
@@ -19,4 +20,63 @@ void RowDragHandle::paint (juce::Graphics& g)
         g.fillRoundedRectangle (inner, 3.0f);
     }
     drawIcon (g, "dragout", inner, withAlphaFraction (colour, over ? 1.0 : 0.85));
+}
+
+void RowDragHandle::mouseDown (const juce::MouseEvent&)
+{
+    if (dragStarted)
+        setDragStarted (false);
+}
+
+void RowDragHandle::mouseUp (const juce::MouseEvent&)
+{
+    setDragStarted (false);
+}
+
+void RowDragHandle::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragStarted || e.getDistanceFromDragStart() <= 4)
+        return;
+
+    if (isExportable && ! isExportable (row))
+    {
+        const auto name = getRowName ? getRowName (row) : "Row " + juce::String (row + 1);
+        say (name + " is empty or muted - nothing to drag");
+        return;
+    }
+
+    // The render runs once per gesture: the flag holds off every later drag event.
+    setDragStarted (true);
+    const bool midi = e.mods.isShiftDown();
+    const bool withFeel = bakeSwing ? bakeSwing() : true;
+    const auto path = createFile ? createFile (row, midi, withFeel) : juce::String();
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+    {
+        setDragStarted (false);
+        say ("Couldn't write the drag files in " + (getDragFolder ? getDragFolder() : juce::String()) + ".");
+        return;
+    }
+
+    say ("Dragging " + juce::File (path).getFileName());
+    const bool started = startDrag && startDrag (juce::StringArray (path), *this, [safe = SafePointer<RowDragHandle> (this)] {
+                             if (safe != nullptr)
+                                 safe->setDragStarted (false);
+                         });
+    if (! started)
+    {
+        setDragStarted (false);
+        say ("Couldn't start the drag.");
+    }
+}
+
+void RowDragHandle::setDragStarted (bool started)
+{
+    dragStarted = started;
+    repaint();
+}
+
+void RowDragHandle::say (const juce::String& text) const
+{
+    if (onStatus)
+        onStatus (text);
 }
