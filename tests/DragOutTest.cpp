@@ -73,8 +73,6 @@ struct DragRig : EditorRig
     {
         auto& p = *processor;
         p.pattern = Pattern {};
-        for (int r = 0; r < pn::numDrumRows; ++r)
-            p.pattern.inUse[(size_t) r] = true;
         p.setParameterPlain (pn::ids::bars, 2.0f);
         p.currentBpm.store (130.0);
         for (const auto& [row, step] : std::initializer_list<std::pair<int, int>> { { 0, 0 }, { 0, 8 }, { 1, 4 }, { 4, 2 }, { 4, 6 }, { 7, 14 } })
