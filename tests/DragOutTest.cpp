@@ -26,8 +26,7 @@ struct DragSpy
     std::function<void()> onEnd;
     bool accepts = true;
 
-    template <typename Source>
-    void watch (Source& source)
+    void watch (FileDragSource& source)
     {
         source.startDrag = [this] (const juce::StringArray& p, juce::Component&, std::function<void()> end) {
             ++starts;
@@ -111,7 +110,7 @@ TEST (DragOut, StartsOnlyPastItsThreshold)
     for (const auto& c : cases)
     {
         auto& spy = c.onTile ? tileSpy : handleSpy;
-        juce::Component& source = c.onTile ? (juce::Component&) tile : (juce::Component&) handle;
+        FileDragSource& source = c.onTile ? (FileDragSource&) tile : handle;
         const int before = spy.starts;
         // Shift makes the handle's file a MIDI file, quick to write.
         press (source, { { c.dx, c.dy } }, { shiftLeft });
@@ -257,11 +256,8 @@ TEST (DragOut, UnwritableDragFolderIsReportedAndNothingIsDragged)
         ASSERT_TRUE (c.blocked.deleteRecursively());
         ASSERT_TRUE (c.blocked.replaceWithText ("in the way"));
         DragSpy spy;
-        juce::Component& source = c.kind < 0 ? (juce::Component&) rig.handle (0) : (juce::Component&) rig.tile (c.kind);
-        if (c.kind < 0)
-            spy.watch (rig.handle (0));
-        else
-            spy.watch (rig.tile (c.kind));
+        FileDragSource& source = c.kind < 0 ? (FileDragSource&) rig.handle (0) : rig.tile (c.kind);
+        spy.watch (source);
         press (source, { { 10.0f, 0.0f } });
         EXPECT_EQ (rig.status(), "Couldn't write the drag files in " + c.named.getFullPathName() + ".") << c.kind;
         EXPECT_EQ (spy.starts, 0) << c.kind;
@@ -282,19 +278,16 @@ TEST (DragOut, ADragThatCannotStartIsReportedAndClears)
     DragRig rig;
     auto& tile = rig.tile (0);
     auto& handle = rig.handle (0);
-    for (juce::Component* source : { (juce::Component*) &tile, (juce::Component*) &handle })
+    for (FileDragSource* source : { (FileDragSource*) &tile, (FileDragSource*) &handle })
     {
         DragSpy spy;
         spy.accepts = false;
-        if (source == &tile)
-            spy.watch (tile);
-        else
-            spy.watch (handle);
+        spy.watch (*source);
         // No release between the moves: a drag refused keeps nothing held, so the next move tries again.
         press (*source, { { 10.0f, 0.0f }, { 20.0f, 0.0f } }, { shiftLeft, shiftLeft });
         EXPECT_EQ (spy.starts, 2);
         EXPECT_EQ (rig.status(), "Couldn't start the drag.");
-        EXPECT_FALSE (source == &tile ? tile.isDragStarted() : handle.isDragStarted());
+        EXPECT_FALSE (source->isDragStarted());
         release (*source);
     }
 }
@@ -350,14 +343,14 @@ TEST (DragOut, BakeSwingReachesTheWriters)
 
     // The editor's BAKE SWING switch (on at first), then no one asked: with feel.
     click (rig.get<juce::ToggleButton> ("bakeSwingToggle"));
-    for (juce::Component* source : { (juce::Component*) &tile, (juce::Component*) &handle })
+    for (FileDragSource* source : { (FileDragSource*) &tile, (FileDragSource*) &handle })
     {
         press (*source, { { 10.0f, 0.0f } }, { shiftLeft });
         release (*source);
     }
     tile.bakeSwing = nullptr;
     handle.bakeSwing = nullptr;
-    for (juce::Component* source : { (juce::Component*) &tile, (juce::Component*) &handle })
+    for (FileDragSource* source : { (FileDragSource*) &tile, (FileDragSource*) &handle })
     {
         press (*source, { { 10.0f, 0.0f } }, { shiftLeft });
         release (*source);

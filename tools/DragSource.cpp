@@ -34,8 +34,7 @@ void print (const juce::String& line)
 }
 
 // Reports what the component says and hands over, then does what it did.
-template <typename Source>
-void watch (Source& source)
+void watch (FileDragSource& source)
 {
     source.onStatus = [said = source.onStatus] (const juce::String& text) {
         print ("status " + text);

@@ -18,8 +18,8 @@ void ExportTile::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const bool over = isMouseOver();
     const juce::Rectangle<float> body { 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f) };
-    drawKeyCap (g, body, false, colour, over, dragStarted, 4.0f);
-    if (dragStarted)
+    drawKeyCap (g, body, false, colour, over, isDragStarted(), 4.0f);
+    if (isDragStarted())
     {
         g.setColour (colour.withAlpha ((juce::uint8) 0x1f));
         g.fillRoundedRectangle (body, 4.0f);
@@ -41,28 +41,16 @@ void ExportTile::mouseEnter (const juce::MouseEvent&)
     repaint();
 }
 
-void ExportTile::mouseDown (const juce::MouseEvent&)
-{
-    if (dragStarted)
-        setDragStarted (false);
-}
-
-void ExportTile::mouseUp (const juce::MouseEvent&)
-{
-    setDragStarted (false);
-}
-
 void ExportTile::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragStarted || e.getDistanceFromDragStart() <= 5)
+    if (isDragStarted() || e.getDistanceFromDragStart() <= 5)
         return;
 
-    // The render runs once per gesture: the flag holds off every later drag event.
+    // The files are written once per gesture: the flag holds off every later drag event.
     setDragStarted (true);
-    const bool withFeel = bakeSwing ? bakeSwing() : true;
     juce::StringArray kept;
     if (createFiles)
-        for (const auto& path : createFiles (kind, withFeel))
+        for (const auto& path : createFiles (kind, withFeel()))
             if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
                 kept.add (path);
 
@@ -71,39 +59,15 @@ void ExportTile::mouseDrag (const juce::MouseEvent& e)
     const int needed = kind == 1 || kind == 2 ? rows : 1;
     if (rows > 0 && kept.size() < needed)
     {
-        setDragStarted (false);
-        say ("Couldn't write the drag files in " + (getDragFolder ? getDragFolder (kind) : juce::String()) + ".");
-        return;
+        writeFailed (getDragFolder ? getDragFolder (kind) : juce::String());
     }
-    if (kept.isEmpty())
+    else if (kept.isEmpty())
     {
         setDragStarted (false);
         say ("Nothing to export: every row is empty or muted.");
-        return;
     }
-
-    say (kept.size() == 1 ? "Dragging " + juce::File (kept[0]).getFileName()
-                          : "Dragging " + juce::String (kept.size())
-                                + " files. To get one track per file, check your DAW's drop options.");
-    const bool started = startDrag && startDrag (kept, *this, [safe = SafePointer<ExportTile> (this)] {
-                             if (safe != nullptr)
-                                 safe->setDragStarted (false);
-                         });
-    if (! started)
+    else
     {
-        setDragStarted (false);
-        say ("Couldn't start the drag.");
+        beginDrag (kept);
     }
-}
-
-void ExportTile::setDragStarted (bool started)
-{
-    dragStarted = started;
-    repaint();
-}
-
-void ExportTile::say (const juce::String& text) const
-{
-    if (onStatus)
-        onStatus (text);
 }

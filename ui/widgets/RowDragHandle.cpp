@@ -14,28 +14,17 @@ void RowDragHandle::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Rectangle<float> inner { 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f) };
     const bool over = isMouseOver();
-    if (dragStarted || over)
+    if (isDragStarted() || over)
     {
-        g.setColour (withAlphaFraction (colour, dragStarted ? 0.3 : 0.15));
+        g.setColour (withAlphaFraction (colour, isDragStarted() ? 0.3 : 0.15));
         g.fillRoundedRectangle (inner, 3.0f);
     }
     drawIcon (g, "dragout", inner, withAlphaFraction (colour, over ? 1.0 : 0.85));
 }
 
-void RowDragHandle::mouseDown (const juce::MouseEvent&)
-{
-    if (dragStarted)
-        setDragStarted (false);
-}
-
-void RowDragHandle::mouseUp (const juce::MouseEvent&)
-{
-    setDragStarted (false);
-}
-
 void RowDragHandle::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragStarted || e.getDistanceFromDragStart() <= 4)
+    if (isDragStarted() || e.getDistanceFromDragStart() <= 4)
         return;
 
     if (isExportable && ! isExportable (row))
@@ -45,38 +34,12 @@ void RowDragHandle::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    // The render runs once per gesture: the flag holds off every later drag event.
+    // The file is written once per gesture: the flag holds off every later drag event.
     setDragStarted (true);
     const bool midi = e.mods.isShiftDown();
-    const bool withFeel = bakeSwing ? bakeSwing() : true;
-    const auto path = createFile ? createFile (row, midi, withFeel) : juce::String();
+    const auto path = createFile ? createFile (row, midi, withFeel()) : juce::String();
     if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
-    {
-        setDragStarted (false);
-        say ("Couldn't write the drag files in " + (getDragFolder ? getDragFolder() : juce::String()) + ".");
-        return;
-    }
-
-    say ("Dragging " + juce::File (path).getFileName());
-    const bool started = startDrag && startDrag (juce::StringArray (path), *this, [safe = SafePointer<RowDragHandle> (this)] {
-                             if (safe != nullptr)
-                                 safe->setDragStarted (false);
-                         });
-    if (! started)
-    {
-        setDragStarted (false);
-        say ("Couldn't start the drag.");
-    }
-}
-
-void RowDragHandle::setDragStarted (bool started)
-{
-    dragStarted = started;
-    repaint();
-}
-
-void RowDragHandle::say (const juce::String& text) const
-{
-    if (onStatus)
-        onStatus (text);
+        writeFailed (getDragFolder ? getDragFolder() : juce::String());
+    else
+        beginDrag (juce::StringArray (path));
 }
