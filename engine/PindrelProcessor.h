@@ -242,6 +242,9 @@ public:
     void renderOfflineMany (std::vector<juce::AudioBuffer<float>>& out, const std::vector<int>& rows, double rate);
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
+    // Where the drag files of a kind (0-3; -1: a row's file) go, for messages: the temporary
+    // folder itself when the private folder cannot be had there.
+    static juce::File dragFolder (int kind);
     juce::String rowExportFileName (int row, const juce::String& extension) const;
     juce::File exportAll (const juce::File& parent, bool withFeel);
 

@@ -429,6 +429,9 @@ void PindrelEditor::buildGridSection()
             return model.createRowDragFile (index, midi, withFeel);
         };
         row->dragHandle.onStatus = [this] (const juce::String& text) { onHoverText (text); };
+        row->dragHandle.isExportable = [this] (int index) { return model.isRowExportable (index); };
+        row->dragHandle.getRowName = [this] (int index) { return model.rowName (index); };
+        row->dragHandle.getDragFolder = [this] { return model.dragFolder (-1); };
         row->setComponentID (indexedId ("laneRows", r));
         addChildComponent (*row);
         laneRows[(size_t) r] = std::move (row);
@@ -538,6 +541,8 @@ void PindrelEditor::buildBottomRows()
         tile->bakeSwing = [this] { return isBakeSwingOn(); };
         tile->createFiles = [this] (int kind, bool withFeel) { return model.createDragFiles (kind, withFeel); };
         tile->onStatus = [this] (const juce::String& text) { onHoverText (text); };
+        tile->countExportableRows = [this] { return model.exportableRowCount(); };
+        tile->getDragFolder = [this] (int kind) { return model.dragFolder (kind); };
         tile->setComponentID (indexedId ("exportTiles", k));
         addAndMakeVisible (*tile);
         exportTiles[(size_t) k] = std::move (tile);

@@ -485,6 +485,24 @@ juce::String EditorModel::createRowDragFile (int row, bool midi, bool withFeel)
     return processor.createRowDragFile (row, midi, withFeel);
 }
 
+bool EditorModel::isRowExportable (int row) const
+{
+    return processor.isRowExportable (row);
+}
+
+int EditorModel::exportableRowCount() const
+{
+    int n = 0;
+    for (int r = 0; r < pn::numRows; ++r)
+        n += processor.isRowExportable (r) ? 1 : 0;
+    return n;
+}
+
+juce::String EditorModel::dragFolder (int kind) const
+{
+    return PindrelProcessor::dragFolder (kind).getFullPathName();
+}
+
 //==============================================================================
 double EditorModel::playheadBeats() const noexcept
 {

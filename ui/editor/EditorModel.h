@@ -141,6 +141,9 @@ public:
     // Drag-out files: the written paths.
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
+    bool isRowExportable (int row) const;
+    int exportableRowCount() const;
+    juce::String dragFolder (int kind) const; // kind -1: a row's file
 
     //==============================================================================
     // Transport and outputs
