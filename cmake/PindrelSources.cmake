@@ -1,9 +1,35 @@
 # The instrument: one shared-code library, the VST3 and the standalone program.
 
+# The maker's addresses, placeholders on nemorra.example until the site exists. The window
+# checks the version endpoint for a newer version once a day (an empty endpoint builds a
+# program that never asks) and opens the others from its HELP menu; download addresses from
+# outside must lie under the site root.
+set(PINDREL_SITE_ROOT "https://nemorra.example/" CACHE STRING "Site root: every address fetched or opened lies under it")
+set(PINDREL_UPDATE_URL "https://nemorra.example/pindrel/version.json" CACHE STRING "Version endpoint (JSON), or empty")
+set(PINDREL_ACCOUNT_URL "https://nemorra.example/account/downloads" CACHE STRING "Account download page")
+set(PINDREL_GUIDE_URL "https://nemorra.example/pindrel/guide" CACHE STRING "User guide page")
+set(PINDREL_SUPPORT_MAIL "support@nemorra.example" CACHE STRING "Support mail address")
+set(PINDREL_SITE_NAME "nemorra.example" CACHE STRING "The site's name in the window's texts")
+set(pindrel_address_pattern "^https://[A-Za-z0-9.-]+(:[0-9]+)?(/[A-Za-z0-9._~/%-]*)?$")
+foreach(setting PINDREL_SITE_ROOT PINDREL_ACCOUNT_URL PINDREL_GUIDE_URL)
+    if(NOT ${setting} MATCHES "${pindrel_address_pattern}")
+        message(FATAL_ERROR "${setting} must be an https address of letters, digits and -._~/%: ${${setting}}")
+    endif()
+endforeach()
+if(NOT PINDREL_UPDATE_URL STREQUAL "" AND NOT PINDREL_UPDATE_URL MATCHES "${pindrel_address_pattern}")
+    message(FATAL_ERROR "PINDREL_UPDATE_URL must be empty or an https address: ${PINDREL_UPDATE_URL}")
+endif()
+if(NOT PINDREL_SUPPORT_MAIL MATCHES "^[A-Za-z0-9._+-]+@[A-Za-z0-9.-]+$")
+    message(FATAL_ERROR "PINDREL_SUPPORT_MAIL must be a plain mail address: ${PINDREL_SUPPORT_MAIL}")
+endif()
+if(NOT PINDREL_SITE_NAME MATCHES "^[A-Za-z0-9 ._-]+$")
+    message(FATAL_ERROR "PINDREL_SITE_NAME must be letters, digits, spaces and ._-: ${PINDREL_SITE_NAME}")
+endif()
+
 juce_add_plugin(Pindrel
     PRODUCT_NAME "Pindrel"
     COMPANY_NAME "Nemorra Audio"
-    COMPANY_WEBSITE "https://nemorra.audio"
+    COMPANY_WEBSITE "${PINDREL_SITE_ROOT}"
     BUNDLE_ID "audio.nemorra.pindrel"
     VERSION ${PROJECT_VERSION}
     FORMATS VST3 Standalone
@@ -24,6 +50,11 @@ file(GLOB_RECURSE PINDREL_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/ui/*.cpp
     ${CMAKE_SOURCE_DIR}/standalone/*.cpp)
 target_sources(Pindrel PRIVATE ${PINDREL_SOURCES})
+# Only the file that holds them compiles again when an address changes.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/ui/editor/UpdateAddresses.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    PINDREL_SITE_ROOT="${PINDREL_SITE_ROOT}" PINDREL_UPDATE_URL="${PINDREL_UPDATE_URL}"
+    PINDREL_ACCOUNT_URL="${PINDREL_ACCOUNT_URL}" PINDREL_GUIDE_URL="${PINDREL_GUIDE_URL}"
+    PINDREL_SUPPORT_MAIL="${PINDREL_SUPPORT_MAIL}" PINDREL_SITE_NAME="${PINDREL_SITE_NAME}")
 target_include_directories(Pindrel PUBLIC ${CMAKE_SOURCE_DIR})
 
 # Embedded kit sounds and fonts.

@@ -1,5 +1,7 @@
 #include "tests/AssertionGuard.h"
 #include "tests/TestHelpers.h"
+#include "ui/editor/SettingsFile.h"
+#include "ui/editor/UpdateAddresses.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,10 +37,35 @@ class DesktopCheck : public ::testing::EmptyTestEventListener
         }
     }
 };
+
+// Every test starts in a HOME of its own, so that no test sees the settings, presets or update
+// cache another one left. Its window settings say the first-run tips were seen: windows in tests
+// show them only where a test asks for them.
+class FreshHome : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit FreshHome (std::string runFolder)
+        : root (std::move (runFolder))
+    {
+    }
+
+private:
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        const auto home = juce::File (root).getChildFile ("home-" + juce::String (++count));
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        pn::writeSetting ("firstRunTipsDone", 1.0);
+    }
+
+    std::string root;
+    int count = 0;
+};
 } // namespace
 
-// Every test run gets its own HOME and TMPDIR, so nothing touches the user's settings, presets
-// or temporary files; the message manager exists for timers and asynchronous calls.
+// Every test run gets its own TMPDIR and every test its own HOME, so nothing touches the user's
+// settings, presets or temporary files; the message manager exists for timers and asynchronous
+// calls. The update check asks no address unless a test gives it one.
 int main (int argc, char** argv)
 {
     char homeTemplate[] = "/tmp/pindrel-tests-XXXXXX";
@@ -54,6 +81,11 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     // Appended after the result printer, so its failures are printed with the test they belong to.
     ::testing::UnitTest::GetInstance()->listeners().Append (new DesktopCheck());
+    ::testing::UnitTest::GetInstance()->listeners().Append (new FreshHome (homeTemplate));
+
+    auto offline = pn::updateCheckSettings();
+    offline.addresses.endpoint = {};
+    pn::setUpdateCheckSettingsForTests (offline);
 
     int result = 0;
     {

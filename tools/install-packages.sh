@@ -12,6 +12,7 @@ packages=(
     xvfb xauth openbox x11-utils
     xdotool imagemagick
     python3 python3-mido
+    openssl
     "$@"
 )
 

@@ -212,10 +212,12 @@ void PindrelEditor::buildHeader()
     helpButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     setProperty (helpButton, LookProperty::fontSize, 10.5);
     helpButton.setTooltip ("Open the user guide, get support, change the window size or check for updates.");
+    helpButton.onClick = [this] { showHelpMenu(); };
 
     updateButton.setColour (juce::TextButton::buttonColourId, Palette::lime);
     updateButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff0e1011));
     setProperty (updateButton, LookProperty::fontSize, 10);
+    updateButton.onClick = [this] { onUpdateButton(); };
 
     const std::pair<juce::Component*, const char*> header[] = {
         { &grooveBackButton, "grooveBackButton" },
@@ -559,7 +561,7 @@ void PindrelEditor::buildBottomRows()
     tooltipsToggle.setButtonText ("TOOLTIPS");
     setProperty (tooltipsToggle, LookProperty::plain, true);
     tooltipsToggle.setTooltip ("Show or hide the helpful tooltips that appear when you hover over controls.");
-    tooltipsToggle.onClick = [this] { setTooltipsEnabled (tooltipsToggle.getToggleState()); };
+    tooltipsToggle.onClick = [this] { onTooltipsToggled(); };
 
     splitOutputsToggle.setButtonText ("SPLIT OUTPUTS");
     setProperty (splitOutputsToggle, LookProperty::icon, "split");

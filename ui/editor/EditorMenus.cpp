@@ -1,9 +1,11 @@
-// The PRESETS, FEELS and KIT menus, the preset arrows, and the save-preset, new-folder and
+// The PRESETS, FEELS, KIT and HELP menus, the preset arrows, and the save-preset, new-folder and
 // move-presets dialogs.
 
 #include "ui/editor/PindrelEditor.h"
 
 #include "ui/editor/OpenExternal.h"
+#include "ui/editor/SettingsFile.h"
+#include "ui/editor/UpdateAddresses.h"
 
 namespace
 {
@@ -546,4 +548,62 @@ void PindrelEditor::chooseKitFolder()
                                   if (safe != nullptr && chooser.getResult() != File())
                                       safe->handleDroppedFiles ({ chooser.getResult().getFullPathName() }, -1, -1);
                               });
+}
+
+//==============================================================================
+juce::PopupMenu PindrelEditor::buildHelpMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    const SafeEditor safe (this);
+    const auto addresses = pn::updateCheckSettings().addresses;
+
+    menu.addSectionHeader ("Pindrel " + pn::productVersion);
+    menu.addItem ("User Guide...", [guide = addresses.guidePage] { pn::openExternal (guide); });
+    menu.addItem ("Email Support...", [mail = addresses.supportMail] {
+        pn::openExternal ("mailto:" + mail + "?subject=" + juce::URL::addEscapeChars ("Pindrel " + pn::productVersion, true));
+    });
+    menu.addItem ("Show Tips Again", [safe] {
+        if (safe != nullptr)
+            safe->showTips();
+    });
+
+    menu.addSectionHeader ("Window Size");
+    for (const auto scale : pn::windowScales)
+        menu.addItem (String (juce::roundToInt (scale * 100.0)) + "%", true, std::abs (scale - windowScale) < 0.001, [safe, scale] {
+            if (safe != nullptr)
+                safe->chooseWindowScale (scale);
+        });
+
+    menu.addSectionHeader ("Updates");
+    String version, url;
+    {
+        const std::lock_guard<std::mutex> lock (updateChecker->lock);
+        version = updateChecker->version;
+        url = updateChecker->url;
+    }
+    if (pn::isNewerVersion (version, pn::productVersion))
+        menu.addItem ("Get Pindrel " + version + "...",
+                      [url] { pn::openExternal (pn::siteAddressOrAccountPage (url, pn::updateCheckSettings())); });
+    menu.addItem ("Check For Updates Now", [safe] {
+        if (safe == nullptr)
+            return;
+        safe->manualUpdateCheck = true;
+        safe->updateChecker->requestCheck();
+        safe->setStatus ("Checking " + pn::updateCheckSettings().addresses.siteName + " for a newer Pindrel...");
+    });
+    numberItems (menu);
+    return menu;
+}
+
+void PindrelEditor::showHelpMenu()
+{
+    buildHelpMenu().showMenuAsync (menuOptionsAt (helpButton));
+}
+
+void PindrelEditor::chooseWindowScale (double scale)
+{
+    setWindowScale ((float) scale);
+    pn::writeSetting ("windowScale", scale);
+    setStatus ("Window size " + String (juce::roundToInt (scale * 100.0)) + "%. Pindrel remembers it for next time.");
 }

@@ -408,6 +408,9 @@ void PindrelEditor::timerCallback()
     // 1-2. Backdrops behind the standalone form's dialogs; those whose dialog went are deleted.
     updateDialogBackdrops();
 
+    // 3. A new result of the update check.
+    followUpdateChecker();
+
     // 4. The beat in the header strip.
     const double p = model.gridPlayhead();
     const int beat = p >= 0.0 ? (int) std::floor (p) : -1;

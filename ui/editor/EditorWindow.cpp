@@ -110,6 +110,9 @@ void PindrelEditor::resized()
     presetBackButton.setBounds (l.presetBackButton);
     presetsButton.setBounds (l.presetsButton);
     presetForwardButton.setBounds (l.presetForwardButton);
+
+    if (tipsOverlay != nullptr)
+        tipsOverlay->setBounds (getLocalBounds());
 }
 
 void PindrelEditor::placeFillAndVaryButtons()

@@ -1,6 +1,7 @@
 #include "ui/editor/PindrelEditor.h"
 
 #include "ui/editor/EditorPainting.h"
+#include "ui/editor/SettingsFile.h"
 #include "ui/look/Palette.h"
 
 namespace
@@ -34,9 +35,9 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     buildGridSection();
     buildBottomRows();
 
-    // 4. TOOLTIPS starts on until the settings file says otherwise.
-    tooltipsToggle.setToggleState (true, juce::dontSendNotification);
-    setTooltipsEnabled (true);
+    // 4. TOOLTIPS as the settings file has it (on when it says nothing).
+    tooltipsToggle.setToggleState (pn::readSetting ("tooltips", 1.0) != 0.0, juce::dontSendNotification);
+    setTooltipsEnabled (tooltipsToggle.getToggleState());
 
     // 5-6. The differences between the standalone program and a host.
     applyFormDifferences();
@@ -50,6 +51,15 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     standaloneLimits.editor = this;
     setSize (1280, 800);
 
+    // 9. The window size the user chose last.
+    windowScale = pn::readWindowScale();
+    if (windowScale != 1.0f)
+        applyScale();
+
+    // 10. A check for a newer version, unless one succeeded today.
+    if (pn::todayString() != pn::readUpdateCache().date)
+        updateChecker->requestCheck();
+
     // 11. Keys, and the mouse of every nested child for the focus rule.
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
@@ -60,6 +70,13 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     refresh();
     selectRow (0);
     startTimer (33);
+
+    // 13. The first-run tips, once the window is up.
+    if (pn::readSetting ("firstRunTipsDone", 0.0) == 0.0)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PindrelEditor> (this)] {
+            if (safe != nullptr)
+                safe->showTips();
+        });
 }
 
 PindrelEditor::~PindrelEditor()
@@ -73,6 +90,7 @@ PindrelEditor::~PindrelEditor()
 
     // Menus, dialogs and the bus call-out draw with this editor's look: they go first.
     juce::PopupMenu::dismissAllActiveMenus();
+    tipsOverlay.reset();
     saveDialog.reset();
     newFolderDialog.reset();
     movePresetsDialog.reset();

@@ -3,6 +3,7 @@
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/EditorModel.h"
 #include "ui/editor/LoopAnalysisWorker.h"
+#include "ui/editor/UpdateChecker.h"
 #include "ui/look/PindrelLookAndFeel.h"
 #include "ui/widgets/ExportTile.h"
 #include "ui/widgets/KnobUnit.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/RightClickButton.h"
 #include "ui/widgets/SoundView.h"
 #include "ui/widgets/StepGrid.h"
+#include "ui/widgets/TipsOverlay.h"
 #include "ui/widgets/VelocityLane.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -91,6 +93,16 @@ public:
     static int getNumLiveEditors() noexcept;
 
     void setTooltipsEnabled (bool enabled);
+
+    // First-run tips, help and the update notice (EditorHelp.cpp, EditorMenus.cpp)
+    // Shows the four tips over the window (component ID "tipsOverlay"), replacing any shown.
+    void showTips();
+    // The HELP menu with its actions; showHelpMenu opens it at HELP.
+    juce::PopupMenu buildHelpMenu();
+    void showHelpMenu();
+    // UPDATE TO and, after "Check For Updates Now", the status line, from the checker's result.
+    void showUpdateNotice();
+    const std::shared_ptr<pn::UpdateChecker>& getUpdateChecker() const noexcept { return updateChecker; }
     bool isBakeSwingOn() const { return bakeSwingToggle.getToggleState(); }
 
     //==============================================================================
@@ -229,6 +241,16 @@ private:
     void selectSlotFromKey (int slot);
     bool selectNeighbourRow (int delta);
 
+    // Settings, tips and updates (EditorHelp.cpp, EditorMenus.cpp)
+    void onTooltipsToggled();
+    void onTipsFinished();
+    static void closeTipsAsync (juce::Component::SafePointer<PindrelEditor> editor,
+                                juce::Component::SafePointer<TipsOverlay> overlay);
+    juce::Rectangle<int> tipTargetArea (int tip) const;
+    void followUpdateChecker(); // the refresh tick's step: a new result shows its notice
+    void onUpdateButton();
+    void chooseWindowScale (double scale);
+
     // Menus and dialogs (EditorMenus.cpp)
     void addPresetFolderMenu (juce::PopupMenu& menu, const juce::File& folder, int depth);
     void showPresetsFolder();
@@ -268,8 +290,11 @@ private:
     RightClickButton generateButton;
     juce::TextButton playButton, kitButton, helpButton, updateButton;
 
+    std::shared_ptr<pn::UpdateChecker> updateChecker = pn::getSharedUpdateChecker();
     int lastSeenUpdateCount = -1;
     bool manualUpdateCheck = false;
+
+    std::unique_ptr<TipsOverlay> tipsOverlay;
 
     float hostScale = 1.0f;
     float windowScale = 1.0f;

@@ -140,6 +140,9 @@ public:
 
     RowDragHandle dragHandle;
 
+    // Where the F (focus) button sits in the row.
+    juce::Rectangle<int> getFocusButtonBounds() const { return focusButton.getBounds(); }
+
 private:
     void toggleLock();
     void muteClicked();
