@@ -5,7 +5,8 @@
 //
 // With --write it leaves the 8 bars it rendered as a WAV and a MIDI file in the folder. Opening the
 // editor needs a window manager on the display (tools/with-window-manager.sh); without one that
-// check is skipped.
+// check is skipped. The plug-in runs in a private HOME whose window settings say the first-run
+// tips were seen and whose update cache holds today's check, so the editor asks no address.
 
 #include "engine/ParameterLayout.h"
 #include "tests/X11Display.h"
@@ -13,6 +14,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace juce
@@ -24,6 +26,30 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 int failures = 0;
+
+// A HOME of the check's own for as long as it lives.
+struct PrivateHome
+{
+    PrivateHome()
+        : previous (std::getenv ("HOME"))
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pindrel-hostcheck", "", false);
+        const auto folder = home.getChildFile (".config/Nemorra Audio/Pindrel");
+        folder.createDirectory();
+        folder.getChildFile ("Settings.xml").replaceWithText ("<PindrelSettings firstRunTipsDone=\"1\"/>\n");
+        folder.getChildFile ("update.txt")
+            .replaceWithText (juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + "\r\n\r\n\r\n");
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~PrivateHome()
+    {
+        if (previous.isNotEmpty())
+            setenv ("HOME", previous.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+    juce::String previous;
+    juce::File home;
+};
 
 void pump (int milliseconds)
 {
@@ -454,6 +480,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testing_helpers::ignoreXErrors(); // as a host does; the plug-in's own framework installs none
+    const PrivateHome privateHome;
 
     juce::String bundle, writeTo;
     for (int i = 1; i < argc; ++i)

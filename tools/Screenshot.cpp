@@ -3,7 +3,7 @@
 //                      [--state file] [--preset file] [--playing]
 //                      [--tracks n] [--bass n] [--select row] [--lane-mode velocity|nudge|pitch] [--key 0-11]
 //                      [--song "A A B+Fill"] [--step-menu n] [--groove loading|loaded] [--area x,y,w,h]
-//                      [--fixture-presets] [--open presets|feels|kit|save]
+//                      [--fixture-presets] [--open presets|feels|kit|save] [--tips n]
 // The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
 // --tracks adds n tracks after the state and preset, the first --bass of them as bass
 // tracks; --select selects a row and --lane-mode sets the velocity lane's page.
@@ -13,7 +13,9 @@
 // window (editor pixels, the menu included when it lies inside).
 // --fixture-presets puts a small presets tree of its own in a private folder (the user's presets
 // setting is not touched) and loads its Drums / Dark / Deep preset; --open shows a menu or the
-// save dialog open in the picture.
+// save dialog open in the picture. --tips shows the first-run tips at tip n (1-4).
+// The window runs in a private HOME (its settings file saying the tips were seen) and its update
+// check asks no address.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +24,7 @@
 #include "sounds/Presets.h"
 #include "ui/editor/PindrelEditor.h"
 
+#include "tests/PrivateHome.h"
 #include "tests/X11Display.h"
 
 #include <iostream>
@@ -127,7 +130,7 @@ int run (const juce::StringArray& args)
                      "[--state file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
                      "[--lane-mode velocity|nudge|pitch] [--key 0-11] [--song chain] [--step-menu n] "
                      "[--groove loading|loaded] [--area x,y,w,h] [--fixture-presets] "
-                     "[--open presets|feels|kit|save]");
+                     "[--open presets|feels|kit|save] [--tips n]");
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     int width = 1280, height = 800;
@@ -141,6 +144,7 @@ int run (const juce::StringArray& args)
     juce::Rectangle<int> area;
     bool fixturePresets = false;
     juce::String open;
+    int tip = 0;
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -205,6 +209,12 @@ int run (const juce::StringArray& args)
             if (! juce::StringArray { "presets", "feels", "kit", "save" }.contains (open))
                 return fail ("unknown --open " + open);
         }
+        else if (a == "--tips")
+        {
+            tip = next().getIntValue();
+            if (tip < 1 || tip > 4)
+                return fail ("--tips takes a tip from 1 to 4");
+        }
         else
             return fail ("unknown option " + a);
     }
@@ -216,6 +226,7 @@ int run (const juce::StringArray& args)
     if (stepMenu < 0 || stepMenu > (int) chain.size())
         return fail ("--step-menu names a step of the --song chain");
 
+    const testing_helpers::PrivateHome privateHome ("pindrel-shot-home");
     juce::AudioProcessor::setTypeOfNextNewPlugin (form);
     auto processor = std::make_unique<PindrelProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -324,6 +335,13 @@ int run (const juce::StringArray& args)
             box->loadLoop (loop);
             pump (450);
         }
+    if (window != nullptr && tip > 0)
+    {
+        window->showTips();
+        if (auto* overlay = findById<TipsOverlay> (*window, "tipsOverlay"))
+            for (int t = 1; t < tip; ++t)
+                overlay->nextTip();
+    }
     if ((stepMenu > 0 || open.isNotEmpty()) && juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         return fail ("a menu needs a display (run under xvfb-run)");
     // A menu is drawn as soon as it opens: off the desktop no window has the focus, and an open

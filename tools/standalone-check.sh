@@ -73,6 +73,12 @@ export HOME="$work/home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 settings="$HOME/.config/Pindrel/Pindrel.settings"
+# The window's own settings say the first-run tips were seen, and its update cache holds today's
+# check: the program shows no tips over what is checked and asks no address.
+window_settings="$HOME/.config/Nemorra Audio/Pindrel"
+mkdir -p "$window_settings"
+printf '<PindrelSettings firstRunTipsDone="1"/>\n' >"$window_settings/Settings.xml"
+printf '%s\r\n\r\n\r\n' "$(date +%Y-%m-%d)" >"$window_settings/update.txt"
 
 # A display number well away from the usual ones (":0" is where the framework goes without
 # DISPLAY); Xvfb refuses one that is taken, and writes the number once it accepts clients.
