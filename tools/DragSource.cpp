@@ -5,6 +5,7 @@
 // for every tile and shown row handle, then "ready". While it runs it prints "status <text>" for what the tiles
 // and handles say, "drag <n>" and "path <p>" lines for the files each drag hands over, "end" when
 // a drag ends and "refused" when one cannot start.
+#include "tests/PrivateHome.h"
 #include "tools/FixedGroove.h"
 
 #include "ui/editor/PindrelEditor.h"
@@ -67,6 +68,7 @@ void printBounds (const juce::String& what, juce::Component& c)
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    const testing_helpers::PrivateHome home ("pindrel-dragsource-home"); // no tips over the tiles
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     auto processor = std::make_unique<PindrelProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
