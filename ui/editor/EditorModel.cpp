@@ -222,6 +222,16 @@ juce::String EditorModel::rowSampleName (int row) const
     return sample != nullptr ? sample->name : juce::String();
 }
 
+SampleDataPtr EditorModel::rowSample (int row) const
+{
+    return validRow (row) ? processor.sampler.getRowSample (row) : nullptr;
+}
+
+RowSoundParams EditorModel::rowSoundParams (int row) const noexcept
+{
+    return processor.getRowSoundParams (row);
+}
+
 float EditorModel::rowGain (int row) const noexcept
 {
     return validRow (row) ? processor.sampler.rowGain[index (row)].load() : 1.0f;

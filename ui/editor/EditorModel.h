@@ -3,6 +3,8 @@
 #include "engine/GrooveGenerator.h"
 #include "engine/ModelChange.h"
 #include "engine/Pattern.h"
+#include "engine/RowSoundParams.h"
+#include "engine/SampleData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,6 +79,8 @@ public:
 
     // Row sound
     juce::String rowSampleName (int row) const;
+    SampleDataPtr rowSample (int row) const; // none outside 0-11
+    RowSoundParams rowSoundParams (int row) const noexcept;
     float rowGain (int row) const noexcept;
     void setRowGain (int row, float gain) noexcept;
     float ghostAmount (int row) const noexcept; // 0 outside 0-11
