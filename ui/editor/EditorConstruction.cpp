@@ -348,7 +348,7 @@ void PindrelEditor::buildSoundStrip()
     setToggleLook (reverseButton);
     setProperty (reverseButton, LookProperty::fontSize, 10);
     reverseButton.setTooltip ("Plays the sample backwards.");
-    reverseButton.onClick = [this] { updateSoundView(); };
+    reverseButton.onClick = [this] { soundView.repaint(); }; // the view's attachment has the switch
 
     resetButton.setButtonText ("RESET");
     resetButton.setColour (juce::TextButton::textColourOffId, Palette::textSecondary);
@@ -398,7 +398,7 @@ void PindrelEditor::buildSoundStrip()
             setProperty (k.slider, LookProperty::bipolar, true);
         if (i == 8 || i == 10 || i == 11)
             k.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-        k.slider.onValueChange = [this] { updateSoundView(); };
+        k.slider.onValueChange = [this] { soundView.repaint(); }; // the view's own attachment has the value
         k.slider.setComponentID (indexedId ("soundKnobs", i));
         k.label.setComponentID (indexedId ("soundKnobs", i) + ".label");
     }

@@ -227,11 +227,6 @@ SampleDataPtr EditorModel::rowSample (int row) const
     return validRow (row) ? processor.sampler.getRowSample (row) : nullptr;
 }
 
-RowSoundParams EditorModel::rowSoundParams (int row) const noexcept
-{
-    return processor.getRowSoundParams (row);
-}
-
 float EditorModel::rowGain (int row) const noexcept
 {
     return validRow (row) ? processor.sampler.rowGain[index (row)].load() : 1.0f;

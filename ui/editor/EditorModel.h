@@ -3,7 +3,6 @@
 #include "engine/GrooveGenerator.h"
 #include "engine/ModelChange.h"
 #include "engine/Pattern.h"
-#include "engine/RowSoundParams.h"
 #include "engine/SampleData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -80,7 +79,6 @@ public:
     // Row sound
     juce::String rowSampleName (int row) const;
     SampleDataPtr rowSample (int row) const; // none outside 0-11
-    RowSoundParams rowSoundParams (int row) const noexcept;
     float rowGain (int row) const noexcept;
     void setRowGain (int row, float gain) noexcept;
     float ghostAmount (int row) const noexcept; // 0 outside 0-11

@@ -144,8 +144,8 @@ void PindrelEditor::onResetRowSound()
     updateSoundView();
 }
 
-// The view writes the row's parameters through attachments of its own; each
-// change of one, from anywhere, hands the view the row's settings again.
+// The view writes the row's parameters through attachments of its own, which
+// also bring it each value, from wherever it came.
 void PindrelEditor::bindSoundView (int row, bool noteRow)
 {
     SoundView::RowParameters bound;
@@ -156,7 +156,8 @@ void PindrelEditor::bindSoundView (int row, bool noteRow)
             continue;
         auto& b = bound[(size_t) i];
         b.attachment = std::make_unique<juce::ParameterAttachment> (
-            *parameter, [this] (float) { updateSoundView(); }, model.parameters().undoManager);
+            *parameter, [this, which = (pn::RowParam) i] (float v) { soundView.setParameterValue (which, v); },
+            model.parameters().undoManager);
         b.defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         // The value text, with the unit label where the parameter has one.
         b.valueText = [parameter] (float v) {
@@ -164,13 +165,15 @@ void PindrelEditor::bindSoundView (int row, bool noteRow)
         };
     }
     soundView.setRow (row, noteRow, std::move (bound));
+    for (int i = 0; i < pn::numRowParameters; ++i)
+        if (auto* p = soundView.findRowParameter ((pn::RowParam) i))
+            p->attachment->sendInitialUpdate();
     updateSoundView();
 }
 
 void PindrelEditor::updateSoundView()
 {
-    const int row = soundView.getRow();
-    soundView.setSound (model.rowSample (row), model.rowSoundParams (row));
+    soundView.setSample (model.rowSample (soundView.getRow()));
 }
 
 void PindrelEditor::onSampleButton()

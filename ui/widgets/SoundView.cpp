@@ -70,6 +70,7 @@ void SoundView::setRow (int newRow, bool isPitched, RowParameters newParameters)
     parameters = std::move (newParameters);
     row = newRow;
     pitched = isPitched;
+    params = {};
     hoveredHandle = draggedHandle = lastGrabbedHandle = -1;
     peakSample.reset();
     spectrumSample.reset();
@@ -84,10 +85,40 @@ void SoundView::clearRowParameters()
         p = {};
 }
 
-void SoundView::setSound (const SampleDataPtr& newSample, const RowSoundParams& newParams)
+void SoundView::setSample (const SampleDataPtr& newSample)
 {
     sample = newSample;
-    params = newParams;
+    repaint();
+}
+
+void SoundView::setParameterValue (RowParam param, float v)
+{
+    if (! std::isfinite (v))
+        return;
+    switch (param)
+    {
+        case RowParam::tune: params.tune = v; break;
+        case RowParam::start: params.start = v / 100.0f; break;
+        case RowParam::attack: params.attackMs = v; break;
+        case RowParam::hold: params.holdMs = v; break;
+        case RowParam::decay: params.decayMs = v; break;
+        case RowParam::lowCut: params.lowCutHz = v; break;
+        case RowParam::highCut: params.highCutHz = v; break;
+        case RowParam::drive: params.drive = v / 100.0f; break;
+        case RowParam::pan: params.pan = v / 100.0f; break;
+        case RowParam::velocity: params.velSens = v / 100.0f; break;
+        case RowParam::reverse: params.reverse = v > 0.5f; break;
+        case RowParam::glide: params.glideMs = v; break;
+        case RowParam::lowCutRes: params.lowCutRes = v / 100.0f; break;
+        case RowParam::highCutRes: params.highCutRes = v / 100.0f; break;
+        case RowParam::lowCutSlope: params.lowCut24 = v > 0.5f; break;
+        case RowParam::highCutSlope: params.highCut24 = v > 0.5f; break;
+        case RowParam::toneFreq: params.toneFreqHz = v; break;
+        case RowParam::toneGain: params.toneGainDb = v; break;
+        case RowParam::toneQ: params.toneQ = v; break;
+        case RowParam::nudge:
+        case RowParam::swing: return; // not part of the sound
+    }
     repaint();
 }
 

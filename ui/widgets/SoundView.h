@@ -45,16 +45,21 @@ public:
 
     // A new row (0-11; rows beyond have no sample) and its parameters. Every
     // gesture still open ends on the old parameters first; both caches and the
-    // handle state clear.
+    // handle state clear, and the settings go back to the defaults until the
+    // parameters report their values.
     void setRow (int row, bool pitched, RowParameters parameters);
     int getRow() const noexcept { return row; }
     bool isPitched() const noexcept { return pitched; }
     // Ends open gestures and lets go of the row's parameters.
     void clearRowParameters();
 
-    // The row's sample and sound settings. The sample is kept only as a weak
-    // reference and held for the length of one paint or hit test.
-    void setSound (const SampleDataPtr& sample, const RowSoundParams& params);
+    // The row's sample, kept only as a weak reference and held for the length
+    // of one paint or hit test.
+    void setSample (const SampleDataPtr& sample);
+    // One parameter's plain value, as its attachment reports it (a value that is
+    // not finite is ignored). The row's sound settings are gathered from these:
+    // the processor's own copy lags while a parameter's listeners run.
+    void setParameterValue (pn::RowParam param, float plainValue);
     const RowSoundParams& getParams() const noexcept { return params; }
 
     // 0 sample view, 1 filter view; ends open gestures, no handle stays active.
@@ -91,6 +96,10 @@ public:
     // The read-out of a handle, built from the parameters' value texts.
     juce::String handleLabel (int handle) const;
 
+    // The sample view's text: "NO SAMPLE" below 2 frames, else the information
+    // line ("ROOT C3  " on a pitched row, the length, "  REV"); empty without a time axis.
+    juce::String getInformationLine() const;
+
     int getHoveredHandle() const noexcept { return hoveredHandle; }
     int getDraggedHandle() const noexcept { return draggedHandle; }
     // The right-click menu of a filter handle (4-6); its items carry their actions.
@@ -102,7 +111,9 @@ public:
     // column, peak at 0 (empty for a rate not above 0 or fewer than 64 frames).
     static std::vector<float> buildPeaks (const juce::AudioBuffer<float>& audio, int columns);
     static std::vector<float> buildSpectrum (const juce::AudioBuffer<float>& audio, double sourceRate, int columns);
-    // How often each cache was built (benchmarks and tests watch the keys with them).
+    // The caches as the last paint left them, and how often each was built.
+    const std::vector<float>& getPeaks() const noexcept { return peaks; }
+    const std::vector<float>& getSpectrum() const noexcept { return spectrum; }
     int getPeakBuilds() const noexcept { return peakBuilds; }
     int getSpectrumBuilds() const noexcept { return spectrumBuilds; }
 
@@ -125,6 +136,7 @@ private:
     };
     HeldSample holdSample() const;
     Geometry geometryOf (const HeldSample&) const;
+    juce::String informationLine (const HeldSample&, const Geometry&) const;
     juce::Point<float> handlePosition (int handle, const Geometry&) const;
     int handleAt (juce::Point<float> point, const Geometry&) const;
     bool isHandleActive (int handle) const noexcept;

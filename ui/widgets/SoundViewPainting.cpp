@@ -213,11 +213,12 @@ void SoundView::drawSampleView (juce::Graphics& g, const HeldSample& held)
         g.fillRect (std::floor (width * (float) i / 4.0f), 0.0f, 1.0f, height);
     }
 
+    const auto geometry = geometryOf (held);
     if (held.frames() < 2)
     {
         g.setColour (infoColour);
         g.setFont (condensedFont (11.0f));
-        g.drawText ("NO SAMPLE", getLocalBounds().toFloat(), juce::Justification::centred, false);
+        g.drawText (informationLine (held, geometry), getLocalBounds().toFloat(), juce::Justification::centred, false);
         return;
     }
 
@@ -238,7 +239,6 @@ void SoundView::drawSampleView (juce::Graphics& g, const HeldSample& held)
     g.setColour (withAlphaFraction (waveColour, 0.9));
     g.strokePath (wave, juce::PathStrokeType (1.1f));
 
-    const auto geometry = geometryOf (held);
     if (! geometry.valid)
         return;
     const float x0 = geometry.x0, w = geometry.w, top = geometry.top, bottom = geometry.bottom;
@@ -307,18 +307,32 @@ void SoundView::drawSampleView (juce::Graphics& g, const HeldSample& held)
         fillCircle (g, at, active ? 5.5f : 4.0f, active ? Palette::lime : Palette::lcdDark, Palette::lime);
     }
 
-    // The information line.
+    auto infoArea = getLocalBounds().toFloat().reduced (14.0f, 4.0f);
+    infoArea.setLeft (juce::jmax (infoArea.getX(), x0 + 20.0f));
+    g.setColour (infoColour);
+    g.setFont (condensedFont (10.0f));
+    g.drawText (informationLine (held, geometry), infoArea, juce::Justification::bottomLeft, false);
+}
+
+juce::String SoundView::getInformationLine() const
+{
+    const auto held = holdSample();
+    return informationLine (held, geometryOf (held));
+}
+
+juce::String SoundView::informationLine (const HeldSample& held, const Geometry& geometry) const
+{
+    if (held.frames() < 2)
+        return "NO SAMPLE";
+    if (! geometry.valid)
+        return {};
     juce::String info;
     if (pitched)
         info << "ROOT C3  ";
     info << juce::String ((double) held.frames() / held.sample->sourceRate, 2) << " S";
     if (params.reverse)
         info << "  REV";
-    auto infoArea = getLocalBounds().toFloat().reduced (14.0f, 4.0f);
-    infoArea.setLeft (juce::jmax (infoArea.getX(), x0 + 20.0f));
-    g.setColour (infoColour);
-    g.setFont (condensedFont (10.0f));
-    g.drawText (info, infoArea, juce::Justification::bottomLeft, false);
+    return info;
 }
 
 //==============================================================================
