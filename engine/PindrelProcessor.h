@@ -219,7 +219,8 @@ public:
     juce::String stepPreset (int delta);
 
     // Export
-    double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out) const;
+    // asClip: times as a clip placed once holds them (see appendExportEvents), for the MIDI files.
+    double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out, bool asClip = false) const;
     void addTempoAndMeter (juce::MidiMessageSequence& sequence) const;
     juce::String writeMidiFile (bool withFeel);
     bool writeRowMidiFile (int row, bool withFeel, const juce::File& target);
