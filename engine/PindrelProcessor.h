@@ -69,7 +69,7 @@ public:
     //==============================================================================
     const juce::String getName() const override { return "Pindrel"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override { audioPrepared.store (false); }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override {}
     using juce::AudioProcessor::processBlockBypassed;
@@ -317,6 +317,7 @@ private:
 
     // The parameters the audio thread reads each block.
     std::atomic<float>* tempoValue = nullptr;
+    juce::RangedAudioParameter* tempoParameter = nullptr;
     std::atomic<float>* volumeValue = nullptr;
     std::atomic<float>* busLowCutValue = nullptr;
     std::atomic<float>* busGlueValue = nullptr;
