@@ -225,6 +225,11 @@ juce::String EditorModel::rowSampleName (int row) const
     return sample != nullptr ? sample->name : juce::String();
 }
 
+SampleDataPtr EditorModel::rowSample (int row) const
+{
+    return validRow (row) ? processor.sampler.getRowSample (row) : nullptr;
+}
+
 float EditorModel::rowGain (int row) const noexcept
 {
     return validRow (row) ? processor.sampler.rowGain[index (row)].load() : 1.0f;

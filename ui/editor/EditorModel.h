@@ -4,6 +4,7 @@
 #include "engine/LoopAnalysis.h"
 #include "engine/ModelChange.h"
 #include "engine/Pattern.h"
+#include "engine/SampleData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,6 +79,7 @@ public:
 
     // Row sound
     juce::String rowSampleName (int row) const;
+    SampleDataPtr rowSample (int row) const; // none outside 0-11
     float rowGain (int row) const noexcept;
     void setRowGain (int row, float gain) noexcept;
     float ghostAmount (int row) const noexcept; // 0 outside 0-11
