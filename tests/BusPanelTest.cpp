@@ -3,6 +3,7 @@
 #include "ui/look/PindrelLookAndFeel.h"
 #include "ui/widgets/BusPanel.h"
 
+#include "tests/AssertionGuard.h"
 #include "tests/EditorRig.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,9 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
     window.setLookAndFeel (&look);
     window.setSize (800, 600);
     const int desktopComponents = juce::Desktop::getInstance().getNumComponents();
-    const testing_helpers::ShownOnDesktop shown (window); // the call-out takes the keyboard focus
+    // The window stays off the desktop, so that no traffic with the display shows in the heap
+    // figures below; the call-out then asks for the keyboard focus where none can be had.
+    const testing_helpers::AllowAssertion focusOffScreen ("juce_Component.cpp", 2990);
 
     // Opens a panel in a call-out on the window, closes it and reports whether it is all gone.
     auto openAndClose = [&] (bool checkLook = false) -> bool {
@@ -211,7 +214,7 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
     {
         EXPECT_LT (heapInUse() - before, 25 * footprint);
     }
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents + 1); // the window itself
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     // With every attachment gone, the parameters still move and notify.
