@@ -14,10 +14,11 @@ namespace pn
 {
 namespace
 {
-// Whether the folder may hold the private folder: a real directory that is this user's own, or one
-// whose sticky bit keeps other users from renaming or replacing what this user puts in it. In a
-// world-writable folder without it, another user could move the private folder aside mid-export
-// and put a link in its place.
+// Whether the folder may hold the private folder: one whose sticky bit keeps other users from
+// renaming or replacing what this user puts in it, or one that is this user's own and that no
+// one else may write in. Anywhere else another user could move the private folder aside right
+// after it is made and put their own in its place; this user's ownership alone does not stop
+// that when the mode lets the group or everyone write.
 bool isSafeParent (const juce::File& parent)
 {
     const auto path = parent.getFullPathName();
@@ -28,7 +29,7 @@ bool isSafeParent (const juce::File& parent)
     };
     if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
         return false;
-    return info.st_uid == ::geteuid() || (info.st_mode & S_ISVTX) != 0;
+    return (info.st_mode & S_ISVTX) != 0 || (info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0);
 }
 
 FolderHandle privateFolderIn (const juce::File& parent)

@@ -7,8 +7,10 @@
 namespace pn
 {
 // This user's private temporary folder, <temporary folder>/Pindrel-<uid>, made with mode 0700 when
-// missing. Returns a default File when the temporary folder is unusable or the name is taken by
-// anything but a real directory (not a link) that belongs to this user and no one else can write.
+// missing; in the runtime folder (else the cache folder) instead when the temporary folder is
+// neither sticky nor this user's own and closed to the group and others. Returns a default File
+// when no such folder is usable or the name is taken by anything but a real directory (not a
+// link) that belongs to this user and no one else can write.
 juce::File privateTempFolder();
 // The same folder held open by the descriptor it was checked through; not open when refused.
 FolderHandle privateTempHandle();
