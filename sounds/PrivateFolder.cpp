@@ -1,6 +1,7 @@
 #include "sounds/PrivateFolder.h"
 
 #include "engine/FileChecks.h"
+#include "sounds/PluginState.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,13 +111,14 @@ FolderHandle privateTempSubfolder (const juce::String& name)
 juce::String safeFileNamePart (const juce::String& text, int maxBytes)
 {
     // One pass that stops at the byte bound: the text may be a name of any length from a state.
-    // Drops what File::createLegalFileName drops, control characters, and leading dots and blanks.
+    // Drops what File::createLegalFileName drops, the characters a name never keeps (controls,
+    // separators, direction marks), and leading dots and blanks.
     std::string kept;
     kept.reserve ((size_t) std::max (0, maxBytes));
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0)
+        if (isHiddenNameCharacter (c) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0)
             continue;
         if (kept.empty() && (c == '.' || juce::CharacterFunctions::isWhitespace (c)))
             continue;

@@ -19,7 +19,8 @@ FolderHandle privateTempHandle();
 // cannot be had or the name is not a single plain file name.
 FolderHandle privateTempSubfolder (const juce::String& name);
 
-// User text made part of a legal file name: the framework's illegal characters and control
-// characters removed, no leading dots or blanks, at most maxBytes bytes of UTF-8. May come out empty.
+// User text made part of a legal file name: the framework's illegal characters and those a name
+// never keeps (pn::isHiddenNameCharacter) removed, no leading dots or blanks, at most maxBytes
+// bytes of UTF-8. May come out empty.
 juce::String safeFileNamePart (const juce::String& text, int maxBytes = 96);
 } // namespace pn

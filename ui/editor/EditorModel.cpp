@@ -2,6 +2,7 @@
 
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInKits.h"
+#include "sounds/PluginState.h"
 #include "ui/editor/PindrelEditor.h"
 
 // The processor is built below the window; its editor factory lives with the
@@ -469,7 +470,7 @@ void EditorModel::setTrackName (int row, const juce::String& name)
 {
     if (row < pn::numDrumRows || row >= pn::numRows)
         return;
-    processor.rowNames[index (row)] = name.trim().substring (0, 24);
+    processor.rowNames[index (row)] = pn::cleanTrackName (name);
     processor.notifyModelChanged (pn::rowsChanged);
 }
 
