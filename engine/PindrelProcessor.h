@@ -69,7 +69,7 @@ public:
     //==============================================================================
     const juce::String getName() const override { return "Pindrel"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override { audioPrepared.store (false); }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override {}
     using juce::AudioProcessor::processBlockBypassed;
@@ -221,7 +221,8 @@ public:
     juce::String stepPreset (int delta);
 
     // Export
-    double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out) const;
+    // asClip: times as a clip placed once holds them (see appendExportEvents), for the MIDI files.
+    double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out, bool asClip = false) const;
     void addTempoAndMeter (juce::MidiMessageSequence& sequence) const;
     juce::String writeMidiFile (bool withFeel);
     bool writeRowMidiFile (int row, bool withFeel, const juce::File& target);
@@ -318,6 +319,7 @@ private:
 
     // The parameters the audio thread reads each block.
     std::atomic<float>* tempoValue = nullptr;
+    juce::RangedAudioParameter* tempoParameter = nullptr;
     std::atomic<float>* volumeValue = nullptr;
     std::atomic<float>* busLowCutValue = nullptr;
     std::atomic<float>* busGlueValue = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/editor/OpenExternal.h"
 #include "ui/widgets/BusPanel.h"
 
+#include "tests/AssertionGuard.h"
 #include "tests/EditorRig.h"
 
 #include <gtest/gtest.h>
@@ -411,6 +412,22 @@ TEST (EditorActions, SmallHandlers)
     click (rig.get<juce::TextButton> ("playButton"));
     EXPECT_FALSE (p.previewPlaying.load());
 
+    // The standalone without an audio device says so instead of lighting PLAY; with one it plays.
+    {
+        EditorRig standalone (Wrapper::wrapperType_Standalone);
+        auto& play = standalone.get<juce::TextButton> ("playButton");
+        click (play);
+        EXPECT_FALSE (standalone.processor->previewPlaying.load());
+        EXPECT_FALSE (play.getToggleState());
+        EXPECT_EQ (standalone.status(), "No audio output. Choose one in OPTIONS, Audio/MIDI Settings.");
+        standalone.processor->prepareToPlay (48000.0, 512);
+        click (play);
+        EXPECT_TRUE (standalone.processor->previewPlaying.load());
+        standalone.processor->releaseResources();
+        click (play);
+        EXPECT_FALSE (standalone.processor->previewPlaying.load());
+    }
+
     // Output toggles: the atomics and the texts.
     struct Toggle
     {
@@ -520,6 +537,7 @@ TEST (EditorActions, HeartKeepsTheGrooveOrSaysWhy)
 TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
 {
     EditorRig rig (Wrapper::wrapperType_VST3);
+    rig.showOnDesktop();
     auto& bus = rig.get<juce::ToggleButton> ("busButton");
     const int children = rig.editor->getNumChildComponents();
 
@@ -531,9 +549,7 @@ TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
         ASSERT_EQ (box->getNumChildComponents(), 1);
         EXPECT_NE (dynamic_cast<BusPanel*> (box->getChildComponent (0)), nullptr);
         click (bus);
-        for (int k = 0; k < 50 && rig.find ("busCallOut") != nullptr; ++k)
-            testing_helpers::pumpMessages (2);
-        ASSERT_EQ (rig.find ("busCallOut"), nullptr) << i;
+        ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return rig.find ("busCallOut") == nullptr; })) << i;
     }
     EXPECT_EQ (rig.editor->getNumChildComponents(), children);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
@@ -550,6 +566,7 @@ TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
 TEST (EditorActions, BusCallOutClosedDuringAKnobDragEndsTheGesture)
 {
     EditorRig rig (Wrapper::wrapperType_VST3);
+    rig.showOnDesktop();
     GestureCounter counter;
     rig.processor->addListener (&counter);
     click (rig.get<juce::ToggleButton> ("busButton"));
@@ -563,13 +580,12 @@ TEST (EditorActions, BusCallOutClosedDuringAKnobDragEndsTheGesture)
     glue->mouseDown (testing_helpers::mouseEvent (*glue, centre, centre, 1));
     glue->mouseDrag (testing_helpers::mouseEvent (*glue, centre.translated (0.0f, -30.0f), centre, 1));
     EXPECT_TRUE (box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     ASSERT_NE (glue, nullptr);
     EXPECT_FALSE (box->isVisible());
 
     glue->mouseUp (testing_helpers::mouseEvent (*glue, centre.translated (0.0f, -30.0f), centre, 1, {}));
-    testing_helpers::pumpMessages (20);
-    EXPECT_EQ (glue, nullptr);
+    EXPECT_TRUE (testing_helpers::pumpUntil ([&] { return glue == nullptr; }));
     EXPECT_EQ (rig.find ("busCallOut"), nullptr);
     const int index = rig.parameter (pn::ids::busGlue).getParameterIndex();
     EXPECT_EQ (counter.begins, (std::map<int, int> { { index, 1 } }));
@@ -587,7 +603,7 @@ TEST (EditorActions, BusCallOutClosedDuringAKnobDragEndsTheGesture)
         low.mouseDown (testing_helpers::mouseEvent (low, centre, centre, 1));
         low.mouseDrag (testing_helpers::mouseEvent (low, centre.translated (0.0f, -30.0f), centre, 1));
         box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
         EXPECT_FALSE (box->isVisible());
     }
 }
@@ -617,6 +633,9 @@ TEST (EditorActions, ExportAllWritesTheFolderAndRevealsIt)
     // A disk that fills up: writes past a few kilobytes fail, and nothing is left behind.
     const auto target = freshFolder ("export-blocked");
     {
+        // The writer asserts when the disk is full, as it is meant to here.
+        const testing_helpers::AllowAssertion headerWrite ("juce_WavAudioFormat.cpp", 1668),
+            seek ("juce_WavAudioFormat.cpp", 1689);
         const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
         rlimit old {};
         ::getrlimit (RLIMIT_FSIZE, &old);

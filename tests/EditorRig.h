@@ -16,6 +16,29 @@ namespace testing_helpers
 {
 using Wrapper = juce::AudioProcessor::WrapperType;
 
+// Puts a component on the desktop, shown, for as long as this lives: what takes the keyboard
+// focus (a call-out, a text box) needs a showing parent.
+class ShownOnDesktop
+{
+public:
+    explicit ShownOnDesktop (juce::Component& c)
+        : component (&c)
+    {
+        c.addToDesktop (0);
+        c.setVisible (true);
+    }
+    ~ShownOnDesktop()
+    {
+        if (component != nullptr && component->isOnDesktop())
+            component->removeFromDesktop();
+    }
+    ShownOnDesktop (const ShownOnDesktop&) = delete;
+    ShownOnDesktop& operator= (const ShownOnDesktop&) = delete;
+
+private:
+    juce::Component::SafePointer<juce::Component> component;
+};
+
 // A processor of the given form and its editor, made the way a host makes them. Time is the
 // test's: both timers are held (tick them with processor->timerCallback() and tick()) and the
 // instance's clock reads `clockMs`, which only advance() moves.
@@ -39,10 +62,14 @@ struct EditorRig
     // Closes the window as a host does: the processor is told before the editor goes.
     void closeEditor()
     {
+        shown.reset();
         if (editor != nullptr)
             processor->editorBeingDeleted (editor.get());
         editor.reset();
     }
+
+    // Shows the editor in a window of its own on the desktop, as a host's window holds it.
+    void showOnDesktop() { shown = std::make_unique<ShownOnDesktop> (*editor); }
 
     void tick() { editor->refreshTickNow(); }
     void advance (juce::uint32 milliseconds) { clockMs += milliseconds; }
@@ -97,6 +124,7 @@ struct EditorRig
     juce::uint32 clockMs = 1000000;
     std::unique_ptr<PindrelProcessor> processor;
     std::unique_ptr<PindrelEditor> editor;
+    std::unique_ptr<ShownOnDesktop> shown;
 };
 
 // Counts the change gestures the host sees, per parameter index.
@@ -149,7 +177,7 @@ inline bool isMenuShowing (juce::Component& root)
 inline void click (juce::Button& button)
 {
     button.triggerClick();
-    pumpMessages (20);
+    drainMessages();
 }
 
 // A right press and release at the button's centre.

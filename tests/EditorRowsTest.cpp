@@ -37,7 +37,7 @@ struct EditorRowsTest : ::testing::Test
         ASSERT_NE (item, nullptr) << text;
         ASSERT_TRUE (item->isEnabled) << text;
         item->action();
-        testing_helpers::pumpMessages (10);
+        testing_helpers::drainMessages();
     }
 
     // Track 9 as a bass track, tracks 10-12 as drum tracks.
@@ -431,7 +431,7 @@ TEST_F (EditorRowsTest, KeyRootAndTuneToKeyThroughThePitchPanel)
     auto& l = lane();
     l.mouseDown (widgettest::mouse (l, l.layoutButtons (2).getCentre().toFloat()));
     ASSERT_EQ (l.getMode(), VelocityLane::pitchMode);
-    testing_helpers::pumpMessages (60); // the editor's timer hands the lane the root notes
+    rig.tick(); // the editor's timer hands the lane the root notes
 
     runItem (l.buildKeyMenu(), "A");
     EXPECT_EQ (p.grooveKey, 9);
@@ -446,8 +446,8 @@ TEST_F (EditorRowsTest, KeyRootAndTuneToKeyThroughThePitchPanel)
     l.mouseDown (widgettest::mouse (l, { 100.0f, 50.0f }));
 
     auto& tune = rig.parameter ("kick_tune");
-    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), 7.0f, 1.0e-4);
-    EXPECT_NEAR (p.playedRootNote (0), 57.0f, 1.0e-4);
+    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), -5.0f, 1.0e-4); // D down to A, not up
+    EXPECT_NEAR (p.playedRootNote (0), 45.0f, 1.0e-4);
     EXPECT_EQ (counter.begins[tune.getParameterIndex()], 1);
     EXPECT_EQ (counter.ends[tune.getParameterIndex()], 1);
     EXPECT_EQ (audition (0), 0.85f);
@@ -459,7 +459,7 @@ TEST_F (EditorRowsTest, KeyRootAndTuneToKeyThroughThePitchPanel)
     p.playheadBeats.store (1.0);
     editor.refresh();
     l.mouseDown (widgettest::mouse (l, { 100.0f, 50.0f }));
-    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), 7.0f, 1.0e-4);
+    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), -5.0f, 1.0e-4);
     EXPECT_EQ (audition (0), 0.0f);
     p.removeListener (&counter);
 }

@@ -48,7 +48,7 @@ struct VelocityLaneTest : ::testing::Test
     ~VelocityLaneTest() override
     {
         lane.reset();
-        testing_helpers::pumpMessages (10);
+        testing_helpers::drainMessages();
         releaseFontBank (fonts);
     }
 
@@ -88,7 +88,7 @@ struct VelocityLaneTest : ::testing::Test
     void press (juce::TextEditor& editor, int key)
     {
         editor.keyPressed (juce::KeyPress (key));
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
     }
 };
 
@@ -308,7 +308,7 @@ TEST_F (VelocityLaneTest, ReturnThenFocusLossAppliesOnce)
     log.clear();
     typed->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     typed->focusLost (juce::Component::focusChangedDirectly); // still alive: deleted through the queue
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     EXPECT_EQ (live[6].velocity, 50);
     EXPECT_EQ (log, (std::vector<std::string> { "steps", "change 0" }));
     EXPECT_EQ (box(), nullptr);
@@ -322,10 +322,11 @@ TEST_F (VelocityLaneTest, TuneToKeyGivesTheRootTheKeysPitchClass)
         float root;
         std::optional<float> tune;
     };
+    // The nearest way to the key's pitch class: never more than a tritone, and a tritone goes down.
     const Case cases[] = {
-        { 9, 45.3f, 11.7f },         { 0, 50.0f, -2.0f },
-        { 0, 51.0f, -3.0f },         { 11, 48.0f, 11.0f }, // the formula, not the prose: C under key B tunes up
-        { -1, 50.0f, std::nullopt }, { 4, -1.0f, std::nullopt },
+        { 9, 45.3f, -0.3f }, { 0, 50.0f, -2.0f }, { 0, 51.0f, -3.0f },         { 11, 48.0f, -1.0f },
+        { 11, 46.0f, 1.0f }, { 6, 48.0f, -6.0f }, { 5, 48.0f, 5.0f },          { 0, 48.0f, 0.0f },
+        { 7, 36.0f, -5.0f }, { 2, 45.9f, 4.1f },  { -1, 50.0f, std::nullopt }, { 4, -1.0f, std::nullopt },
     };
     lane->setMode (VelocityLane::pitchMode);
     for (const auto& c : cases)

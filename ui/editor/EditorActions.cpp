@@ -252,6 +252,12 @@ void PindrelEditor::onBarsPage (int firstBar)
 
 void PindrelEditor::onPlay()
 {
+    if (playButton.getToggleState() && ! model.hasAudioOutput())
+    {
+        playButton.setToggleState (false, juce::dontSendNotification);
+        setStatus ("No audio output. Choose one in OPTIONS, Audio/MIDI Settings.");
+        return;
+    }
     model.setPreviewPlaying (playButton.getToggleState());
 }
 

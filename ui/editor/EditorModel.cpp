@@ -437,6 +437,10 @@ void EditorModel::setPreviewPlaying (bool on) noexcept
 {
     processor.previewPlaying.store (on);
 }
+bool EditorModel::hasAudioOutput() const noexcept
+{
+    return ! isStandalone() || processor.audioPrepared.load();
+}
 bool EditorModel::splitOutputs() const noexcept
 {
     return processor.splitOutputs.load();

@@ -130,6 +130,8 @@ public:
     double gridPlayhead() const;
     bool isPreviewPlaying() const noexcept;
     void setPreviewPlaying (bool on) noexcept;
+    // Whether audio can sound: a plug-in always has its host; the standalone needs a device.
+    bool hasAudioOutput() const noexcept;
     bool splitOutputs() const noexcept;
     void setSplitOutputs (bool on) noexcept;
     bool midiTrigger() const noexcept;
