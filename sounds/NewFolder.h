@@ -15,8 +15,9 @@ namespace pn
 class NewFolder
 {
 public:
-    // Made exclusively in parent (which must outlive it) as stem, else stem2, stem3 ... stem9999: a name that something
-    // else takes, even between two tries, is passed over, never shared. Not open when none can be made.
+    // Made exclusively in parent (which must outlive it) as stem, else stem2, stem3 ... stem9999:
+    // a name that something else takes, even between two tries, is passed over, never shared.
+    // Not open when none can be made.
     static NewFolder make (const FolderHandle& parent, const juce::String& stem);
 
     bool isOpen() const noexcept { return folder.isOpen(); }
