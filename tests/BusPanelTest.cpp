@@ -66,6 +66,9 @@ TEST (BusPanel, KnobsBoundToTheBusParametersReturnToOff)
         auto& knob = panel.knobs[i];
         auto& p = *processor.parameters.getParameter (busIds[i]);
         ASSERT_NE (knob.attachment, nullptr);
+        const int x = 10 + 81 * (int) i; // three columns of (264 - 20) / 3
+        EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (x, 42, 81, 82));
+        EXPECT_EQ (knob.label.getBounds(), juce::Rectangle<int> (x, 28, 81, 14));
         EXPECT_EQ (knob.slider.getParentComponent(), &panel);
         EXPECT_EQ (knob.label.getParentComponent(), &panel);
 

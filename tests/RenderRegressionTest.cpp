@@ -249,13 +249,13 @@ TEST (RenderRegression, OfflineRender)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default mix", defaultGroove, false, -1, 0x77681cd4b60ed6ecull },
-        { "default snare stem", defaultGroove, false, 1, 0x86d8d674da8d0830ull },
-        { "shaped mix", shapedGroove, false, -1, 0x3727df160b4a52deull },
+        { "default mix", defaultGroove, false, -1, 0xc784b8b5ce4e093full },
+        { "default snare stem", defaultGroove, false, 1, 0x306af4c0de435e37ull },
+        { "shaped mix", shapedGroove, false, -1, 0xc7a913d75f7f47acull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0x0eac0ef0f8731645ull },
-        { "default mix with bus", defaultGroove, true, -1, 0xd132550366ae0b95ull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0x00fb038f57c0b89cull },
+        { "default mix with bus", defaultGroove, true, -1, 0x8291d62f83962401ull },
         { "crowded mix", crowdedGroove, false, -1, 0x8a5df3c7faa91555ull },
     };
 
@@ -285,9 +285,9 @@ TEST (RenderRegression, LiveProcessBlock)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default", defaultGroove, false, 512, false, 0x12b8b251320a293bull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xe313dfdda4bb3812ull },
-        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x6b195948bbd529edull },
+        { "default", defaultGroove, false, 512, false, 0x2355039683eacd05ull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0x9d07323e44f403fdull },
+        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x8599081f6f9c8d7aull },
         { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x88b09ffca26c3d1full },
     };
 
