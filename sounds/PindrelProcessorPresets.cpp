@@ -52,10 +52,6 @@ String PindrelProcessor::savePreset (const String& name, const File& folder)
         return "Couldn't write the preset file in " + dir.getFullPathName();
     }
     notifyModelChanged (pn::presetChanged);
-    // The 60-character rule tells the user what a long name becomes; a cut at the byte bound
-    // (four-byte characters, say) is one they cannot foresee, so the name kept is reported.
-    if (presetNameIsCutToBytes (name))
-        return "Saved preset: " + cleanName + " (a preset name is kept to " + String (pn::maxPresetNameBytes) + " bytes)";
     return {};
 }
 

@@ -815,6 +815,11 @@ juce::String EditorModel::presetNameFromText (const juce::String& text)
 {
     return ::presetNameFromText (text);
 }
+bool EditorModel::presetNameIsCutToBytes (const juce::String& typed)
+{
+    return ::presetNameIsCutToBytes (typed);
+}
+
 juce::String EditorModel::savePreset (const juce::String& name, const juce::File& folder)
 {
     return processor.savePreset (name, folder);
