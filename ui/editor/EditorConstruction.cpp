@@ -331,7 +331,7 @@ void PindrelEditor::buildSoundStrip()
     setToggleLook (reverseButton);
     setProperty (reverseButton, LookProperty::fontSize, 10);
     reverseButton.setTooltip ("Plays the sample backwards.");
-    reverseButton.onClick = [this] { soundView.repaint(); };
+    reverseButton.onClick = [this] { soundView.repaint(); }; // the view's attachment has the switch
 
     resetButton.setButtonText ("RESET");
     resetButton.setColour (juce::TextButton::textColourOffId, Palette::textSecondary);
@@ -360,6 +360,7 @@ void PindrelEditor::buildSoundStrip()
         for (auto& k : soundKnobs)
             k.slider.repaint();
     };
+    soundView.menuParent = this;
 
     const std::pair<juce::Component*, const char*> strip[] = {
         { &lockButton, "lockButton" },       { &rerollButton, "rerollButton" }, { &sampleButton, "sampleButton" },
@@ -380,7 +381,7 @@ void PindrelEditor::buildSoundStrip()
             setProperty (k.slider, LookProperty::bipolar, true);
         if (i == 8 || i == 10 || i == 11)
             k.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-        k.slider.onValueChange = [this] { soundView.repaint(); };
+        k.slider.onValueChange = [this] { soundView.repaint(); }; // the view's own attachment has the value
         k.slider.setComponentID (indexedId ("soundKnobs", i));
         k.label.setComponentID (indexedId ("soundKnobs", i) + ".label");
     }
@@ -420,10 +421,7 @@ void PindrelEditor::buildGridSection()
         };
         row->onTracksChanged = [this] { rebuildActiveRows(); };
         row->onDuplicate = [this] (int index) { duplicateTrack (index); };
-        row->onSampleLoaded = [this] {
-            updateRowControls();
-            soundView.repaint();
-        };
+        row->onSampleLoaded = [this] { updateRowControls(); };
         row->onLockChanged = [this] { updateRowControls(); };
         wireLaneRowWishes (*row);
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };

@@ -82,6 +82,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 PindrelEditor::~PindrelEditor()
 {
     releaseDraggedSliders (*this);
+    soundView.clearRowParameters(); // ends a handle drag's gestures; its callbacks reach this editor
     stopTimer();
     model.removeModelListener (&modelNotices);
 
