@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
 using juce::KeyPress;
@@ -162,8 +164,9 @@ TEST (FirstRunTips, EndedAnyWayTheyAreRecordedAndGone)
         EXPECT_EQ (overlay->getBounds(), rig->editor->getLocalBounds());
         EXPECT_EQ (overlay->tips.size(), 4u);
         EXPECT_EQ (overlay->tips[0].title, "MAKE A GROOVE");
-        if (! overlayGetsTheKeys (*rig, *overlay))
-            GTEST_SKIP() << "the display gives this window no keyboard focus";
+        const bool focused = overlayGetsTheKeys (*rig, *overlay);
+        if (! focused)
+            std::cout << "[  NOTE    ] the display gives this window no keyboard focus: focus not checked\n";
 
         if (juce::String (way) == "SKIP TIPS")
             overlay->skipButton.triggerClick();
@@ -173,7 +176,10 @@ TEST (FirstRunTips, EndedAnyWayTheyAreRecordedAndGone)
         testing_helpers::drainMessages();
         EXPECT_EQ (overlayOf (*rig), nullptr);
         EXPECT_EQ (pn::readSetting ("firstRunTipsDone", 0.0), 1.0);
-        EXPECT_TRUE (testing_helpers::pumpUntil ([&rig] { return rig->editor->hasKeyboardFocus (false); }));
+        if (focused)
+        {
+            EXPECT_TRUE (testing_helpers::pumpUntil ([&rig] { return rig->editor->hasKeyboardFocus (false); }));
+        }
         rig.reset();
 
         EditorRig next (Wrapper::wrapperType_VST3);
@@ -212,12 +218,13 @@ TEST (FirstRunTips, ClicksReachOnlyTheHighlightedControl)
 
     // GENERATE acts with the tips up, and the overlay takes the keys back from it.
     const auto before = rig->processor->historyIndex;
-    if (! overlayGetsTheKeys (*rig, *overlay))
-        GTEST_SKIP() << "the display gives this window no keyboard focus";
+    const bool focused = overlayGetsTheKeys (*rig, *overlay);
     generate.grabKeyboardFocus();
     generate.triggerClick();
+    EXPECT_TRUE (testing_helpers::pumpUntil ([&rig, before] { return rig->processor->historyIndex != before; }));
+    if (! focused)
+        GTEST_SKIP() << "the display gives this window no keyboard focus";
     EXPECT_TRUE (testing_helpers::pumpUntil ([overlay] { return overlay->hasKeyboardFocus (false); }));
-    EXPECT_NE (rig->processor->historyIndex, before);
 }
 
 // The targets are asked anew: after a resize the last tip still covers the four tiles.
