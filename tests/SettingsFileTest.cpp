@@ -42,8 +42,8 @@ std::unique_ptr<juce::XmlElement> storedSettings()
 
 TEST (SettingsFile, LivesInTheUsersConfigFolder)
 {
-    EXPECT_EQ (pn::getSettingsFile().getFullPathName(),
-               File::getSpecialLocation (File::userHomeDirectory).getFullPathName() + "/.config/Nemorra Audio/Pindrel/Settings.xml");
+    EXPECT_EQ (pn::getSettingsFile().getFullPathName(), File::getSpecialLocation (File::userHomeDirectory).getFullPathName()
+                                                            + "/.config/Nemorra Audio/Pindrel/Settings.xml");
 }
 
 // What the window makes of each settings file: the size it opens at, and no hang on a file

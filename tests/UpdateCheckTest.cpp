@@ -21,8 +21,8 @@ using update_testing::LoopbackServer;
 using update_testing::ScopedUpdateSettings;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
-#define REQUIRE_SERVER(server)                                                                                          \
-    if (! (server).isRunning())                                                                                       \
+#define REQUIRE_SERVER(server)                                                                                                   \
+    if (! (server).isRunning())                                                                                                  \
     GTEST_SKIP() << "the loopback server did not start (needs /usr/bin/python3)"
 
 // Whether a thread of the process carries the checker's name.
@@ -88,12 +88,13 @@ TEST (UpdateCheck, IsNewerVersion)
         bool newer;
     };
     const Case cases[] = {
-        { "1.0.1", "1.0.0", true },  { "1.0", "1.0.0", false },     { "1.10", "1.9", true },
-        { "", "1.0.0", false },      { "1.0.1b", "1.0.0", false },  { "2", "1.9.9", true },
-        { "1.0.0", "1.0.0", false }, { " 1.2.0 ", "1.0.0", true },  { "0.9", "1.0.0", false },
-        { "1..1", "1.0.0", true },   { "1.0.0.0.1", "1.0", true },  { "9999999999", "1.0.0", false },
-        { "1.999999999", "1.2", true },
-        { "1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0", "1.0.0", false }, // 33 characters
+        { "1.0.1", "1.0.0", true },     { "1.0", "1.0.0", false },
+        { "1.10", "1.9", true },        { "", "1.0.0", false },
+        { "1.0.1b", "1.0.0", false },   { "2", "1.9.9", true },
+        { "1.0.0", "1.0.0", false },    { " 1.2.0 ", "1.0.0", true },
+        { "0.9", "1.0.0", false },      { "1..1", "1.0.0", true },
+        { "1.0.0.0.1", "1.0", true },   { "9999999999", "1.0.0", false },
+        { "1.999999999", "1.2", true }, { "1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0", "1.0.0", false }, // 33 characters
     };
     for (const auto& c : cases)
         EXPECT_EQ (pn::isNewerVersion (c.a, c.b), c.newer) << c.a << " against " << c.b;

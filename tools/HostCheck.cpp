@@ -33,12 +33,12 @@ struct PrivateHome
     PrivateHome()
         : previous (std::getenv ("HOME"))
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pindrel-hostcheck", "", false);
+        home =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pindrel-hostcheck", "", false);
         const auto folder = home.getChildFile (".config/Nemorra Audio/Pindrel");
         folder.createDirectory();
         folder.getChildFile ("Settings.xml").replaceWithText ("<PindrelSettings firstRunTipsDone=\"1\"/>\n");
-        folder.getChildFile ("update.txt")
-            .replaceWithText (juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + "\r\n\r\n\r\n");
+        folder.getChildFile ("update.txt").replaceWithText (juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + "\r\n\r\n\r\n");
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
     ~PrivateHome()

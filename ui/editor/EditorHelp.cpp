@@ -30,13 +30,12 @@ void PindrelEditor::showTips()
     overlay.tips = {
         { "MAKE A GROOVE", "Press GENERATE (or G) for a fresh groove. Keep going until one grabs you.", target (0), 0 },
         { "START FROM A FEEL",
-          "Click FEELS for a ready-made starting point in each style. The knobs underneath shape it from there.", target (1),
-          0 },
+          "Click FEELS for a ready-made starting point in each style. The knobs underneath shape it from there.", target (1), 0 },
         { "CHANGE ONE ROW",
-          "Press F on a row to focus it: Generate and the knobs then change only that row. F again frees every row.",
-          target (2), 1 },
-        { "TAKE IT TO YOUR DAW",
-          "Drag a tile straight into your DAW: MIDI for your own sounds, audio for Pindrel's sound.", target (3), 2 },
+          "Press F on a row to focus it: Generate and the knobs then change only that row. F again frees every row.", target (2),
+          1 },
+        { "TAKE IT TO YOUR DAW", "Drag a tile straight into your DAW: MIDI for your own sounds, audio for Pindrel's sound.",
+          target (3), 2 },
     };
     overlay.onDone = [safe = SafeEditor (this)] {
         if (safe != nullptr)
@@ -55,10 +54,8 @@ void PindrelEditor::showTips()
 void PindrelEditor::onTipsFinished()
 {
     pn::writeSetting ("firstRunTipsDone", 1.0);
-    juce::MessageManager::callAsync (
-        [safe = SafeEditor (this), overlay = juce::Component::SafePointer<TipsOverlay> (tipsOverlay.get())] {
-            closeTipsAsync (safe, overlay);
-        });
+    juce::MessageManager::callAsync ([safe = SafeEditor (this), overlay = juce::Component::SafePointer<TipsOverlay> (
+                                                                    tipsOverlay.get())] { closeTipsAsync (safe, overlay); });
 }
 
 // Only the overlay that ended goes: tips shown again meanwhile stay.

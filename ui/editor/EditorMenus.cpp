@@ -571,10 +571,11 @@ juce::PopupMenu PindrelEditor::buildHelpMenu()
 
     menu.addSectionHeader ("Window Size");
     for (const auto scale : pn::windowScales)
-        menu.addItem (String (juce::roundToInt (scale * 100.0)) + "%", true, std::abs (scale - windowScale) < 0.001, [safe, scale] {
-            if (safe != nullptr)
-                safe->chooseWindowScale (scale);
-        });
+        menu.addItem (String (juce::roundToInt (scale * 100.0)) + "%", true, std::abs (scale - windowScale) < 0.001,
+                      [safe, scale] {
+                          if (safe != nullptr)
+                              safe->chooseWindowScale (scale);
+                      });
 
     menu.addSectionHeader ("Updates");
     String version, url;

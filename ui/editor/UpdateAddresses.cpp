@@ -5,7 +5,7 @@
 
 // The build passes the addresses in (CMake cache settings PINDREL_UPDATE_URL and its kin).
 #ifndef PINDREL_UPDATE_URL
- #error "PINDREL_UPDATE_URL and the other addresses come from the build"
+#error "PINDREL_UPDATE_URL and the other addresses come from the build"
 #endif
 
 namespace pn
@@ -97,8 +97,10 @@ bool parse (const juce::String& address, Parts& out)
             return false;
     }
 
-    out.path = authorityEnd < 0 ? juce::String() : rest.substring (authorityEnd).upToFirstOccurrenceOf ("?", false, false)
-                                                                          .upToFirstOccurrenceOf ("#", false, false);
+    out.path =
+        authorityEnd < 0
+            ? juce::String()
+            : rest.substring (authorityEnd).upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
     if (out.path.isEmpty())
         out.path = "/";
     return out.path.startsWithChar ('/') && isPlainPath (out.path);
@@ -179,7 +181,8 @@ juce::String resolveLocation (const juce::String& location, const juce::String& 
         return origin + target;
     }
     const int targetSchemeEnd = target.indexOf ("://");
-    if (targetSchemeEnd > 0 && target.substring (0, targetSchemeEnd).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+    if (targetSchemeEnd > 0
+        && target.substring (0, targetSchemeEnd).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
         return target;
     return {};
 }

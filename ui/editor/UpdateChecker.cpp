@@ -292,8 +292,8 @@ UpdateCacheEntry readUpdateCache()
     if (! isValidUtf8 (data.getData(), data.getSize()))
         data.reset();
 
-    const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (static_cast<const char*> (data.getData()),
-                                                                             (int) data.getSize()));
+    const auto lines =
+        juce::StringArray::fromLines (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
     const auto settings = updateCheckSettings();
     UpdateCacheEntry entry { lines[0].trim(), lines[1].trim(), lines[2].trim() };
     entry.url = siteAddressOrAccountPage (entry.url, settings);
@@ -329,8 +329,8 @@ bool isNewerVersion (const juce::String& a, const juce::String& b)
         // b is ours or the cache's; a part of b beyond 9 digits counts as larger than any of a's.
         const auto yPart = ys[i];
         const auto xv = (juce::int64) xs[i].getLargeIntValue();
-        const auto yv = yPart.length() > maxVersionPartDigits ? std::numeric_limits<juce::int64>::max()
-                                                              : yPart.getLargeIntValue();
+        const auto yv =
+            yPart.length() > maxVersionPartDigits ? std::numeric_limits<juce::int64>::max() : yPart.getLargeIntValue();
         if (xv != yv)
             return xv > yv;
     }

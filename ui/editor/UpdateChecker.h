@@ -59,7 +59,7 @@ public:
 
     void requestCheck();
 
-    std::atomic<int> resultCount { 0 };  // successful checks
+    std::atomic<int> resultCount { 0 };    // successful checks
     std::atomic<int> checksFinished { 0 }; // every check that ended, with or without a result
     std::atomic<int> checksRequested { 0 };
 

@@ -138,14 +138,14 @@ void TipsOverlay::paint (juce::Graphics& g)
     const auto ti = targetArea();
     if (placement == 1)
     {
-        const auto c = (float) juce::jlimit (b.getY() + 16, juce::jmax (b.getY() + 16, b.getBottom() - 16),
-                                             ti.getY() + ti.getHeight() / 2);
+        const auto c =
+            (float) juce::jlimit (b.getY() + 16, juce::jmax (b.getY() + 16, b.getBottom() - 16), ti.getY() + ti.getHeight() / 2);
         bubble.addTriangle (bf.getX() + 1.0f, c - 9.0f, bf.getX() + 1.0f, c + 9.0f, bf.getX() - 11.0f, c);
     }
     else
     {
-        const auto c = (float) juce::jlimit (b.getX() + 20, juce::jmax (b.getX() + 20, b.getRight() - 20),
-                                             ti.getX() + ti.getWidth() / 2);
+        const auto c =
+            (float) juce::jlimit (b.getX() + 20, juce::jmax (b.getX() + 20, b.getRight() - 20), ti.getX() + ti.getWidth() / 2);
         if (placement == 2)
             bubble.addTriangle (c - 9.0f, bf.getBottom() - 1.0f, c + 9.0f, bf.getBottom() - 1.0f, c, bf.getBottom() + 11.0f);
         else
@@ -164,8 +164,8 @@ void TipsOverlay::paint (juce::Graphics& g)
 
     g.setFont (condensedFont (11.0f).withExtraKerningFactor (0.08f));
     g.setColour (Palette::textSecondary);
-    g.drawText (juce::String (index + 1) + " / " + juce::String ((int) tips.size()), titleLine,
-                juce::Justification::centredRight, false);
+    g.drawText (juce::String (index + 1) + " / " + juce::String ((int) tips.size()), titleLine, juce::Justification::centredRight,
+                false);
 
     g.setFont (condensedFontExact (22.0f).withExtraKerningFactor (0.03f));
     drawGlowText (g, tip.title, titleLine.toFloat(), juce::Justification::centredLeft, Palette::ledLime, 0.9f);
@@ -176,8 +176,8 @@ void TipsOverlay::paint (juce::Graphics& g)
     const int bodyHeight = r - gap - juce::jmin (r - gap, 30);
     g.setFont (semiBoldFont (14.0f));
     g.setColour (juce::Colour (0xffe1e6d7));
-    g.drawFittedText (tip.text, textX, b.getY() + 12 + titleHeight + gap, textWidth, bodyHeight, juce::Justification::topLeft,
-                      3, 0.95f);
+    g.drawFittedText (tip.text, textX, b.getY() + 12 + titleHeight + gap, textWidth, bodyHeight, juce::Justification::topLeft, 3,
+                      0.95f);
 }
 
 bool TipsOverlay::hitTest (int x, int y)

@@ -18,7 +18,7 @@ public:
     {
         juce::String title, text;
         std::function<juce::Rectangle<int>()> target; // in the overlay's coordinates, asked at every layout and paint
-        int placement = 0; // 0 below the target, 1 to its right, 2 above it; others count as below
+        int placement = 0;                            // 0 below the target, 1 to its right, 2 above it; others count as below
     };
 
     TipsOverlay();
