@@ -96,10 +96,23 @@ done
 [ -n "$xvfb_pid" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
+# openbox is started again if it ends before it manages the screen (seen once on a loaded machine);
+# a failure shows what both servers said.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for 60 wm_running || fail "openbox did not start"
+wm_ready_or_gone() { wm_running || ! running "$wm_pid"; }
+for _ in 1 2 3; do
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wait_for 60 wm_ready_or_gone
+    { wm_running || running "$wm_pid"; } && break
+done
+if ! wm_running; then
+    running "$xvfb_pid" || echo "Xvfb has ended"
+    for f in xvfb.log openbox.log; do
+        [ -s "$work/$f" ] && { echo "--- $f"; tail -20 "$work/$f"; }
+    done
+    fail "openbox did not start"
+fi
 
 #==============================================================================
 # The program.
