@@ -8,6 +8,7 @@
 
 #include "tests/AssertionGuard.h"
 #include "tests/EditorRig.h"
+#include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,49 @@ struct RevealSpy
 
     juce::StringArray targets;
     pn::OpenExternalHandler previous;
+};
+
+// Presses and wheel turns through the window's peer, as the system delivers them: the framework
+// counts each press, and the component under the pointer and every listener of the window hear it.
+struct Pointer
+{
+    explicit Pointer (juce::Component& w)
+        : window (w)
+    {
+    }
+
+    juce::Point<float> centreOf (juce::Component& target) const
+    {
+        return window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    }
+
+    void press (juce::Component& target) { press (centreOf (target)); }
+    void press (juce::Point<float> at)
+    {
+        send (at, {});
+        send (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        send (at, {});
+    }
+
+    void wheel (juce::Component& target)
+    {
+        send (centreOf (target), {});
+        juce::MouseWheelDetails details {};
+        details.deltaY = 0.1f;
+        time += 1000;
+        window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centreOf (target), time, details);
+    }
+
+    void send (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        time += 1000; // event stamps far apart: never a double click
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    juce::Component& window;
+    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 juce::File freshFolder (const juce::String& name)
@@ -229,6 +273,64 @@ TEST (EditorActions, ClearThenFillThenGenerate)
     EXPECT_GT (hitCount (p.pattern), 0);
     for (int r = 0; r < pn::numRows; ++r)
         EXPECT_FALSE (p.rowHeld[(size_t) r]) << r;
+}
+
+// A message belongs to the action that made it: the next press, wheel turn or key in the window
+// takes it away, and what that action says (on its press or its click) is what shows.
+TEST (EditorActions, AnActionThatSucceedsTakesAnEarlierMessageAway)
+{
+    testing_helpers::ignoreXErrors();
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    rig.showOnDesktop();
+    ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return rig.editor->isShowing(); }));
+    auto& p = *rig.processor;
+    Pointer pointer (*rig.editor);
+    const juce::String modeText = "Standalone preview";
+
+    click (rig.get<juce::TextButton> ("clearButton"));
+    pointer.press (rig.get<RightClickButton> ("fillButton"));
+    EXPECT_EQ (rig.status(), pressGenerateFirst + "Fill can change it.");
+    pointer.press (rig.get<RightClickButton> ("generateButton"));
+    EXPECT_GT (hitCount (p.pattern), 0);
+    EXPECT_EQ (rig.status(), modeText); // the new groove, not the advice of before
+
+    const auto failGenerate = [&] {
+        for (int r = 0; r < pn::numDrumRows; ++r)
+            p.rowLocked[(size_t) r] = true;
+        pointer.press (rig.get<RightClickButton> ("generateButton"));
+        for (int r = 0; r < pn::numDrumRows; ++r)
+            p.rowLocked[(size_t) r] = false;
+        return rig.status().startsWith (everyRowLocked);
+    };
+
+    // A hit drawn by hand.
+    ASSERT_TRUE (failGenerate());
+    const int hits = hitCount (p.pattern);
+    auto& grid = rig.get<StepGrid> ("stepGrid");
+    const auto span = grid.cellSpanX (grid.displayRows[0], 0);
+    pointer.press (rig.editor->getLocalPoint (&grid, juce::Point<float> (span.getStart() + span.getLength() / 2.0f,
+                                                                          grid.rowTop (0) + grid.rowHeight() / 2.0f)));
+    EXPECT_NE (hitCount (p.pattern), hits);
+    EXPECT_EQ (rig.status(), modeText);
+
+    // A fader turned with the wheel.
+    ASSERT_TRUE (failGenerate());
+    pointer.wheel (*rig.find ("macroFaders[0]"));
+    EXPECT_EQ (rig.status(), modeText);
+
+    // A key that clicks UNDO: gone at the key, and UNDO adds nothing.
+    ASSERT_TRUE (failGenerate());
+    EXPECT_TRUE (rig.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (rig.status(), modeText);
+    testing_helpers::drainMessages();
+    EXPECT_EQ (rig.status(), modeText);
+
+    // A widget that speaks on the press itself keeps its word.
+    ASSERT_TRUE (failGenerate());
+    auto& bar = rig.get<PerfBar> ("perfBar");
+    pointer.press (rig.editor->getLocalPoint (&bar, bar.geometry().slotKey (1).getCentre()).toFloat());
+    EXPECT_EQ (rig.status(), "Slot B.");
+    rig.closeEditor();
 }
 
 TEST (EditorActions, ClearMenuClearsTheSelectedRowOrTheWholeGrid)

@@ -53,6 +53,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     // 11. Keys, and the mouse of every nested child for the focus rule.
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
+    addMouseListener (&statusWatch, true);
 
     // 12. Deadlines start at the present, so none reads as pending.
     statusExpiry = fillLitUntil = varyLitUntil = model.now();
@@ -65,6 +66,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 PindrelEditor::~PindrelEditor()
 {
     releaseDraggedSliders (*this);
+    removeMouseListener (&statusWatch);
     stopTimer();
     model.removeModelListener (&modelNotices);
 
