@@ -530,7 +530,7 @@ void PindrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 juce::Label* PindrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = LookAndFeel_V4::createSliderTextBox (slider);
-    label->setFont (condensedFont (10.5f).withExtraKerningFactor (0.04f));
+    label->setFont (condensedFont (valueTextHeight).withExtraKerningFactor (0.04f));
     label->setColour (juce::Label::textColourId, Palette::ledLime);
     label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
