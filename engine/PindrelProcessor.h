@@ -221,6 +221,8 @@ public:
 
     // Feels and presets
     void applyFeel (int index);
+    // An empty message once saved, else what went wrong; saved under a name that the byte bound
+    // of the name rule cut, "Saved preset: " and the name kept, and why.
     juce::String savePreset (const juce::String& name, const juce::File& folder);
     juce::String loadPreset (const juce::File& file);
     juce::String currentPresetFile();
@@ -242,6 +244,9 @@ public:
     void renderOfflineMany (std::vector<juce::AudioBuffer<float>>& out, const std::vector<int>& rows, double rate);
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
+    // Where the drag files of a kind (0-3; -1: a row's file) go, for messages: the temporary
+    // folder itself when the private folder cannot be had there.
+    static juce::File dragFolder (int kind);
     juce::String rowExportFileName (int row, const juce::String& extension) const;
     juce::File exportAll (const juce::File& parent, bool withFeel);
 

@@ -2,6 +2,7 @@
 //   pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone]
 //                      [--state file] [--preset file] [--playing]
 //                      [--tracks n] [--bass n] [--select row] [--lane-mode velocity|nudge|pitch] [--key 0-11]
+//                      [--sound-page env|filter] [--hover-handle 0-6] [--bus-open] [--param id=value]...
 //                      [--song "A A B+Fill"] [--step-menu n] [--groove loading|loaded] [--area x,y,w,h]
 //                      [--fixture-presets] [--open presets|feels|kit|save]
 // The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
@@ -14,6 +15,9 @@
 // --fixture-presets puts a small presets tree of its own in a private folder (the user's presets
 // setting is not touched) and loads its Drums / Dark / Deep preset; --open shows a menu or the
 // save dialog open in the picture.
+// --sound-page shows that page of the sound view, --hover-handle puts the mouse over one
+// of its handles (0-3 on the envelope page, 4-6 on the filter page), --bus-open opens the
+// BUS call-out and --param sets a parameter's plain value (repeatable).
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,6 +43,26 @@ void pump (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+}
+
+juce::Component* findChild (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getComponentID() == id)
+            return child;
+        if (auto* found = findChild (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// The mouse resting at the point, through the component's own handler.
+void hover (juce::Component& c, juce::Point<float> at)
+{
+    const auto now = juce::Time::getCurrentTime();
+    c.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                                   now, at, now, 0, false));
 }
 
 int fail (const juce::String& message)
@@ -127,7 +151,8 @@ int run (const juce::StringArray& args)
                      "[--state file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
                      "[--lane-mode velocity|nudge|pitch] [--key 0-11] [--song chain] [--step-menu n] "
                      "[--groove loading|loaded] [--area x,y,w,h] [--fixture-presets] "
-                     "[--open presets|feels|kit|save]");
+                     "[--open presets|feels|kit|save] [--sound-page env|filter] "
+                     "[--hover-handle 0-6] [--bus-open] [--param id=value]...");
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     int width = 1280, height = 800;
@@ -141,6 +166,9 @@ int run (const juce::StringArray& args)
     juce::Rectangle<int> area;
     bool fixturePresets = false;
     juce::String open;
+    int soundPage = -1, hoverHandle = -1;
+    bool busOpen = false;
+    juce::StringPairArray parameterValues;
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -205,14 +233,32 @@ int run (const juce::StringArray& args)
             if (! juce::StringArray { "presets", "feels", "kit", "save" }.contains (open))
                 return fail ("unknown --open " + open);
         }
+        else if (a == "--sound-page")
+        {
+            const auto page = next();
+            soundPage = juce::StringArray { "env", "filter" }.indexOf (page);
+            if (soundPage < 0)
+                return fail ("unknown sound page " + page);
+        }
+        else if (a == "--hover-handle")
+            hoverHandle = next().getIntValue();
+        else if (a == "--bus-open")
+            busOpen = true;
+        else if (a == "--param")
+        {
+            const auto v = next();
+            if (! v.containsChar ('='))
+                return fail ("--param takes id=value");
+            parameterValues.set (v.upToFirstOccurrenceOf ("=", false, false), v.fromFirstOccurrenceOf ("=", false, false));
+        }
         else
             return fail ("unknown option " + a);
     }
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || ! (scale > 0.0f && scale <= 4.0f))
         return fail ("size or scale out of range");
     if (tracks < 0 || tracks > 4 || bassTracks < 0 || bassTracks > tracks || selectRow < -1 || selectRow > 11 || key < -2
-        || key > 11)
-        return fail ("tracks, bass, select or key out of range");
+        || key > 11 || hoverHandle < -1 || hoverHandle > 6)
+        return fail ("tracks, bass, select, key or handle out of range");
     if (stepMenu < 0 || stepMenu > (int) chain.size())
         return fail ("--step-menu names a step of the --song chain");
 
@@ -246,6 +292,13 @@ int run (const juce::StringArray& args)
             return fail ("no free track for --tracks");
     if (key > -2)
         processor->grooveKey = key;
+    for (const auto& id : parameterValues.getAllKeys())
+    {
+        auto* parameter = processor->parameters.getParameter (id);
+        if (parameter == nullptr)
+            return fail ("no parameter " + id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameterValues[id].getFloatValue()));
+    }
 
     if (! chain.empty())
     {
@@ -298,6 +351,17 @@ int run (const juce::StringArray& args)
                 if (auto* lane = dynamic_cast<VelocityLane*> (child))
                     lane->setMode (laneMode);
         window->refresh();
+        pump (50);
+        if (soundPage >= 0)
+            if (auto* page = dynamic_cast<juce::Button*> (findChild (*window, soundPage == 1 ? "filterButton" : "envButton")))
+                page->triggerClick();
+        if (busOpen)
+            if (auto* bus = dynamic_cast<juce::Button*> (findChild (*window, "busButton")))
+                bus->triggerClick();
+        pump (50);
+        if (hoverHandle >= 0)
+            if (auto* view = dynamic_cast<SoundView*> (findChild (*window, "soundView")))
+                hover (*view, view->handlePosition (hoverHandle));
     }
     pump (100);
 

@@ -31,3 +31,13 @@ add_test(NAME screenshot.save-dialog
             --fixture-presets --open save)
 set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows screenshot.song screenshot.song-groove-x2
     screenshot.presets-menu screenshot.save-dialog PROPERTIES TIMEOUT 120 LABELS window)
+# The sound view's two pages with a loaded sample and a lit handle; the second with the BUS
+# call-out open, at scale 2.
+add_test(NAME screenshot.sound-env
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-sound-env.png --size 1280x800 --sound-page env
+            --hover-handle 3 --param kick_hold=60 --param kick_decay=250 --param kick_start=8)
+add_test(NAME screenshot.sound-filter
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-sound-filter.png --size 1280x800 --scale 2
+            --sound-page filter --hover-handle 4 --param kick_lowcut=120 --param kick_lcres=40 --param kick_highcut=6000
+            --param kick_tonegain=6 --bus-open)
+set_tests_properties(screenshot.sound-env screenshot.sound-filter PROPERTIES TIMEOUT 120 LABELS window)

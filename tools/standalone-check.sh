@@ -316,8 +316,17 @@ window)
     [ "$wx" -eq 316 ] && [ "$wy" -eq 181 ] || fail "the first window sits at $wx, $wy, not centred at 316, 181"
 
     # The OPTIONS button opens the framework's menu; "Reset To Default State" keeps the window.
-    xdotool mousemove 0 0
-    import -window "$window" -crop 1288x34+0+0 +repage "$work/title-before.png"
+    # The title bar is drawn as the active window's in both pictures (its text dims otherwise).
+    title_picture() {
+        xdotool windowactivate --sync "$window" 2>/dev/null
+        xdotool mousemove 0 0
+        import -window "$window" -crop 1288x34+0+0 +repage "$1" 2>/dev/null
+    }
+    title_settled() {
+        title_picture "$work/title-before.png" && title_picture "$work/title-again.png" \
+            && alike "$work/title-before.png" "$work/title-again.png"
+    }
+    wait_for 30 title_settled || fail "the title bar does not settle"
     click_editor 34 -17
     wait_for 10 menu_open || fail "OPTIONS opened no menu"
     menu_geometry=$(xwininfo -root -tree | grep '"menu": ("Pindrel"' | grep -o '+[0-9]*+[0-9]*$' | head -1)
@@ -335,10 +344,8 @@ window)
     sleep 1
     read_geometry
     [ "$ww" -eq 1288 ] && [ "$wh" -eq 838 ] || fail "after the reset the window is $ww x $wh"
-    xdotool mousemove 0 0
     title_restored() {
-        import -window "$window" -crop 1288x34+0+0 +repage "$work/title-after.png" 2>/dev/null \
-            && alike "$work/title-before.png" "$work/title-after.png"
+        title_picture "$work/title-after.png" && alike "$work/title-before.png" "$work/title-after.png"
     }
     wait_for 30 title_restored || fail "after the reset the title bar looks different"
 

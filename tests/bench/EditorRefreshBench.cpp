@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 // A full software repaint of the whole window, children included, with the background cache
 // valid (as every paint after the first finds it). Goal: 8 ms.
 static void BM_EditorFullRepaint (benchmark::State& state)

@@ -329,7 +329,7 @@ void PindrelEditor::buildSoundStrip()
     setToggleLook (reverseButton);
     setProperty (reverseButton, LookProperty::fontSize, 10);
     reverseButton.setTooltip ("Plays the sample backwards.");
-    reverseButton.onClick = [this] { soundView.repaint(); };
+    reverseButton.onClick = [this] { soundView.repaint(); }; // the view's attachment has the switch
 
     resetButton.setButtonText ("RESET");
     resetButton.setColour (juce::TextButton::textColourOffId, Palette::textSecondary);
@@ -358,6 +358,7 @@ void PindrelEditor::buildSoundStrip()
         for (auto& k : soundKnobs)
             k.slider.repaint();
     };
+    soundView.menuParent = this;
 
     const std::pair<juce::Component*, const char*> strip[] = {
         { &lockButton, "lockButton" },       { &rerollButton, "rerollButton" }, { &sampleButton, "sampleButton" },
@@ -378,7 +379,7 @@ void PindrelEditor::buildSoundStrip()
             setProperty (k.slider, LookProperty::bipolar, true);
         if (i == 8 || i == 10 || i == 11)
             k.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-        k.slider.onValueChange = [this] { soundView.repaint(); };
+        k.slider.onValueChange = [this] { soundView.repaint(); }; // the view's own attachment has the value
         k.slider.setComponentID (indexedId ("soundKnobs", i));
         k.label.setComponentID (indexedId ("soundKnobs", i) + ".label");
     }
@@ -418,10 +419,7 @@ void PindrelEditor::buildGridSection()
         };
         row->onTracksChanged = [this] { rebuildActiveRows(); };
         row->onDuplicate = [this] (int index) { duplicateTrack (index); };
-        row->onSampleLoaded = [this] {
-            updateRowControls();
-            soundView.repaint();
-        };
+        row->onSampleLoaded = [this] { updateRowControls(); };
         row->onLockChanged = [this] { updateRowControls(); };
         wireLaneRowWishes (*row);
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
@@ -429,6 +427,9 @@ void PindrelEditor::buildGridSection()
             return model.createRowDragFile (index, midi, withFeel);
         };
         row->dragHandle.onStatus = [this] (const juce::String& text) { onHoverText (text); };
+        row->dragHandle.isExportable = [this] (int index) { return model.isRowExportable (index); };
+        row->dragHandle.getRowName = [this] (int index) { return model.rowName (index); };
+        row->dragHandle.getDragFolder = [this] { return model.dragFolder (-1); };
         row->setComponentID (indexedId ("laneRows", r));
         addChildComponent (*row);
         laneRows[(size_t) r] = std::move (row);
@@ -538,6 +539,8 @@ void PindrelEditor::buildBottomRows()
         tile->bakeSwing = [this] { return isBakeSwingOn(); };
         tile->createFiles = [this] (int kind, bool withFeel) { return model.createDragFiles (kind, withFeel); };
         tile->onStatus = [this] (const juce::String& text) { onHoverText (text); };
+        tile->countExportableRows = [this] { return model.exportableRowCount(); };
+        tile->getDragFolder = [this] (int kind) { return model.dragFolder (kind); };
         tile->setComponentID (indexedId ("exportTiles", k));
         addAndMakeVisible (*tile);
         exportTiles[(size_t) k] = std::move (tile);

@@ -4,6 +4,7 @@
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInFeels.h"
 #include "sounds/BuiltInKits.h"
+#include "sounds/PluginState.h"
 #include "sounds/Presets.h"
 #include "ui/editor/PindrelEditor.h"
 
@@ -223,6 +224,11 @@ juce::String EditorModel::rowSampleName (int row) const
         return {};
     const auto sample = processor.sampler.getRowSample (row);
     return sample != nullptr ? sample->name : juce::String();
+}
+
+SampleDataPtr EditorModel::rowSample (int row) const
+{
+    return validRow (row) ? processor.sampler.getRowSample (row) : nullptr;
 }
 
 float EditorModel::rowGain (int row) const noexcept
@@ -485,6 +491,24 @@ juce::String EditorModel::createRowDragFile (int row, bool midi, bool withFeel)
     return processor.createRowDragFile (row, midi, withFeel);
 }
 
+bool EditorModel::isRowExportable (int row) const
+{
+    return processor.isRowExportable (row);
+}
+
+int EditorModel::exportableRowCount() const
+{
+    int n = 0;
+    for (int r = 0; r < pn::numRows; ++r)
+        n += processor.isRowExportable (r) ? 1 : 0;
+    return n;
+}
+
+juce::String EditorModel::dragFolder (int kind) const
+{
+    return PindrelProcessor::dragFolder (kind).getFullPathName();
+}
+
 //==============================================================================
 double EditorModel::playheadBeats() const noexcept
 {
@@ -539,7 +563,7 @@ void EditorModel::setTrackName (int row, const juce::String& name)
 {
     if (row < pn::numDrumRows || row >= pn::numRows)
         return;
-    processor.rowNames[index (row)] = name.trim().substring (0, 24);
+    processor.rowNames[index (row)] = pn::cleanTrackName (name);
     processor.notifyModelChanged (pn::rowsChanged);
 }
 
@@ -791,6 +815,11 @@ juce::String EditorModel::presetNameFromText (const juce::String& text)
 {
     return ::presetNameFromText (text);
 }
+bool EditorModel::presetNameIsCutToBytes (const juce::String& typed)
+{
+    return ::presetNameIsCutToBytes (typed);
+}
+
 juce::String EditorModel::savePreset (const juce::String& name, const juce::File& folder)
 {
     return processor.savePreset (name, folder);

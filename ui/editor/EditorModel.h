@@ -4,6 +4,7 @@
 #include "engine/LoopAnalysis.h"
 #include "engine/ModelChange.h"
 #include "engine/Pattern.h"
+#include "engine/SampleData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,6 +79,7 @@ public:
 
     // Row sound
     juce::String rowSampleName (int row) const;
+    SampleDataPtr rowSample (int row) const; // none outside 0-11
     float rowGain (int row) const noexcept;
     void setRowGain (int row, float gain) noexcept;
     float ghostAmount (int row) const noexcept; // 0 outside 0-11
@@ -141,6 +143,9 @@ public:
     // Drag-out files: the written paths.
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
+    bool isRowExportable (int row) const;
+    int exportableRowCount() const;
+    juce::String dragFolder (int kind) const; // kind -1: a row's file
 
     //==============================================================================
     // Transport and outputs
@@ -226,6 +231,9 @@ public:
     // The name a preset or preset folder typed as text is saved under; empty when refused.
     static juce::String presetNameFromText (const juce::String& text);
     juce::String savePreset (const juce::String& name, const juce::File& folder); // none: the presets folder
+    // Whether the typed name was cut at the byte bound of preset names (which the 60-character
+    // rule does not let the user foresee).
+    static bool presetNameIsCutToBytes (const juce::String& typed);
     juce::String loadPreset (const juce::File& file);
     juce::String stepPreset (int delta);
     // The folder the save dialog last saved into, empty for the presets folder itself.

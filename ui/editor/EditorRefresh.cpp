@@ -104,7 +104,7 @@ void PindrelEditor::refresh()
     updateRowControls();
     updateLcdText();
 
-    soundView.repaint();
+    updateSoundView();
     stepGrid.repaint();
     followSelectedRow();
 }

@@ -67,6 +67,7 @@ PindrelEditor::~PindrelEditor()
 {
     releaseDraggedSliders (*this);
     removeMouseListener (&statusWatch);
+    soundView.clearRowParameters(); // ends a handle drag's gestures; its callbacks reach this editor
     stopTimer();
     model.removeModelListener (&modelNotices);
 

@@ -192,6 +192,9 @@ private:
     void onSampleButton();
     void chooseRowSample();
     void onSoundPage();
+    // The sound view: the row's parameters bound, and its sample and settings handed over.
+    void bindSoundView (int row, bool noteRow);
+    void updateSoundView();
     void onLevelChanged();
     void onGhostsChanged();
     void onRowEdited (int row);
