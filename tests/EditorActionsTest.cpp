@@ -22,6 +22,7 @@ using testing_helpers::click;
 using testing_helpers::EditorRig;
 using testing_helpers::GestureCounter;
 using testing_helpers::isMenuShowing;
+using testing_helpers::Pointer;
 using testing_helpers::rightClick;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
@@ -70,49 +71,6 @@ struct RevealSpy
 
     juce::StringArray targets;
     pn::OpenExternalHandler previous;
-};
-
-// Presses and wheel turns through the window's peer, as the system delivers them: the framework
-// counts each press, and the component under the pointer and every listener of the window hear it.
-struct Pointer
-{
-    explicit Pointer (juce::Component& w)
-        : window (w)
-    {
-    }
-
-    juce::Point<float> centreOf (juce::Component& target) const
-    {
-        return window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-    }
-
-    void press (juce::Component& target) { press (centreOf (target)); }
-    void press (juce::Point<float> at)
-    {
-        send (at, {});
-        send (at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        send (at, {});
-    }
-
-    void wheel (juce::Component& target)
-    {
-        send (centreOf (target), {});
-        juce::MouseWheelDetails details {};
-        details.deltaY = 0.1f;
-        time += 1000;
-        window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centreOf (target), time, details);
-    }
-
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        time += 1000; // event stamps far apart: never a double click
-        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                            juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, time);
-    }
-
-    juce::Component& window;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 juce::File freshFolder (const juce::String& name)

@@ -33,6 +33,9 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     buildSoundStrip();
     buildGridSection();
     buildBottomRows();
+    // Parts a control makes with the look (slider text boxes) were made while it had no parent
+    // yet: they are made again with this one, whatever window the editor goes into.
+    sendLookAndFeelChange();
 
     // 4. TOOLTIPS starts on until the settings file says otherwise.
     tooltipsToggle.setToggleState (true, juce::dontSendNotification);
