@@ -171,7 +171,7 @@ void PindrelEditor::parentHierarchyChanged()
     }
 
     window->setBackgroundColour (Palette::window);
-    window->setTitleBarHeight (30);
+    window->setTitleBarHeight (standaloneTitleBarHeight);
     window->repaint();
 
     for (auto* child : window->getChildren())

@@ -48,6 +48,9 @@ public:
     explicit PindrelEditor (PindrelProcessor& processor);
     ~PindrelEditor() override;
 
+    // The standalone window's title bar, which the editor sets when it goes into that window.
+    static constexpr int standaloneTitleBarHeight = 30;
+
     //==============================================================================
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
