@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 
 #include "tests/EditorRig.h"
+#include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,20 @@ float tempo (EditorRig& rig)
     return p.convertFrom0to1 (p.getValue());
 }
 
+// The standalone's editor shown on the desktop, the tempo bar's centre in editor units.
 struct ShownTempo
 {
     ShownTempo()
     {
         rig.tick();
         rig.showOnDesktop();
+        shown = testing_helpers::pumpUntil ([this] { return rig.editor->isShowing(); });
         centre = pointer.centreOf (slider);
     }
 
+    bool xErrorsIgnored = (testing_helpers::ignoreXErrors(), true); // a bare X server refuses a framed window's atoms
     EditorRig rig { Wrapper::wrapperType_Standalone };
+    bool shown = false;
     juce::Slider& slider = rig.get<juce::Slider> ("tempoSlider");
     Pointer pointer { *rig.editor };
     juce::Point<float> centre;
@@ -46,7 +51,7 @@ struct ShownTempo
 TEST (EditorTempo, APressTypesNothingAndADragMovesTheTempoFromWhereItIs)
 {
     ShownTempo t;
-    ASSERT_TRUE (t.slider.isShowing());
+    ASSERT_TRUE (t.shown && t.slider.isShowing());
     ASSERT_FLOAT_EQ (tempo (t.rig), 132.0f);
 
     // A single click anywhere on the bar: no text box, no new tempo.
@@ -80,6 +85,7 @@ TEST (EditorTempo, APressTypesNothingAndADragMovesTheTempoFromWhereItIs)
 TEST (EditorTempo, ADoubleClickTypesATempo)
 {
     ShownTempo t;
+    ASSERT_TRUE (t.shown);
     t.pointer.doubleClick (t.centre);
     auto& box = valueBoxOf (t.slider);
     ASSERT_TRUE (box.isBeingEdited());
