@@ -8,6 +8,7 @@
 
 #include "tests/AssertionGuard.h"
 #include "tests/EditorRig.h"
+#include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using testing_helpers::click;
 using testing_helpers::EditorRig;
 using testing_helpers::GestureCounter;
 using testing_helpers::isMenuShowing;
+using testing_helpers::Pointer;
 using testing_helpers::rightClick;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
@@ -229,6 +231,64 @@ TEST (EditorActions, ClearThenFillThenGenerate)
     EXPECT_GT (hitCount (p.pattern), 0);
     for (int r = 0; r < pn::numRows; ++r)
         EXPECT_FALSE (p.rowHeld[(size_t) r]) << r;
+}
+
+// A message belongs to the action that made it: the next press, wheel turn or key in the window
+// takes it away, and what that action says (on its press or its click) is what shows.
+TEST (EditorActions, AnActionThatSucceedsTakesAnEarlierMessageAway)
+{
+    testing_helpers::ignoreXErrors();
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    rig.showOnDesktop();
+    ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return rig.editor->isShowing(); }));
+    auto& p = *rig.processor;
+    Pointer pointer (*rig.editor);
+    const juce::String modeText = "Standalone preview";
+
+    click (rig.get<juce::TextButton> ("clearButton"));
+    pointer.press (rig.get<RightClickButton> ("fillButton"));
+    EXPECT_EQ (rig.status(), pressGenerateFirst + "Fill can change it.");
+    pointer.press (rig.get<RightClickButton> ("generateButton"));
+    EXPECT_GT (hitCount (p.pattern), 0);
+    EXPECT_EQ (rig.status(), modeText); // the new groove, not the advice of before
+
+    const auto failGenerate = [&] {
+        for (int r = 0; r < pn::numDrumRows; ++r)
+            p.rowLocked[(size_t) r] = true;
+        pointer.press (rig.get<RightClickButton> ("generateButton"));
+        for (int r = 0; r < pn::numDrumRows; ++r)
+            p.rowLocked[(size_t) r] = false;
+        return rig.status().startsWith (everyRowLocked);
+    };
+
+    // A hit drawn by hand.
+    ASSERT_TRUE (failGenerate());
+    const int hits = hitCount (p.pattern);
+    auto& grid = rig.get<StepGrid> ("stepGrid");
+    const auto span = grid.cellSpanX (grid.displayRows[0], 0);
+    pointer.press (rig.editor->getLocalPoint (&grid, juce::Point<float> (span.getStart() + span.getLength() / 2.0f,
+                                                                          grid.rowTop (0) + grid.rowHeight() / 2.0f)));
+    EXPECT_NE (hitCount (p.pattern), hits);
+    EXPECT_EQ (rig.status(), modeText);
+
+    // A fader turned with the wheel.
+    ASSERT_TRUE (failGenerate());
+    pointer.wheel (*rig.find ("macroFaders[0]"));
+    EXPECT_EQ (rig.status(), modeText);
+
+    // A key that clicks UNDO: gone at the key, and UNDO adds nothing.
+    ASSERT_TRUE (failGenerate());
+    EXPECT_TRUE (rig.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (rig.status(), modeText);
+    testing_helpers::drainMessages();
+    EXPECT_EQ (rig.status(), modeText);
+
+    // A widget that speaks on the press itself keeps its word.
+    ASSERT_TRUE (failGenerate());
+    auto& bar = rig.get<PerfBar> ("perfBar");
+    pointer.press (rig.editor->getLocalPoint (&bar, bar.geometry().slotKey (1).getCentre()).toFloat());
+    EXPECT_EQ (rig.status(), "Slot B.");
+    rig.closeEditor();
 }
 
 TEST (EditorActions, ClearMenuClearsTheSelectedRowOrTheWholeGrid)

@@ -98,10 +98,19 @@ TEST (EditorDrops, OneFileOnARowLoadsThatRow)
     EXPECT_NE (rig.editor->getModel().rowSampleName (2), "broken");
     EXPECT_EQ (p.auditionVelocity[2].load(), 0.0f);
 
+    // The same file dropped on the row's header says what loaded, as the grid row does.
+    auto& header = rig.get<LaneRow> ("laneRows[2]");
+    p.auditionVelocity[2].store (0.0f);
+    header.filesDropped ({ file.getFullPathName() }, 10, 10);
+    EXPECT_EQ (rig.status(), "Clap = My Crack");
+    EXPECT_EQ (rig.editor->getModel().rowSampleName (2), "My Crack");
+    EXPECT_FLOAT_EQ (p.auditionVelocity[2].load(), 0.85f);
+
     // The chooser's answer: a failed load says so too; a good one loads the row fixed at launch.
     rig.editor->onRowSampleChosen (3, broken);
     EXPECT_EQ (rig.status(), "Couldn't read broken.wav");
     rig.editor->onRowSampleChosen (3, file);
+    EXPECT_EQ (rig.status(), "Rim = My Crack");
     EXPECT_EQ (rig.editor->getModel().rowSampleName (3), "My Crack");
     EXPECT_FLOAT_EQ (p.auditionVelocity[3].load(), 0.85f);
     rig.editor->onRowSampleChosen (3, folder.dir); // a folder is no sample

@@ -307,6 +307,44 @@ TEST (EditorKeys, CtrlDDuplicatesTheSelectionForward)
     EXPECT_DOUBLE_EQ (grid.selectionEndBeat, 12.0);
 }
 
+// A switch waits for the next bar whenever something plays (the host, or the standalone's own
+// preview) and says so, from the keys and from the pattern bar alike; stopped, it is at once.
+TEST (EditorKeys, ASlotSwitchThatWaitsSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        Wrapper form;
+        bool hostPlaying, previewPlaying;
+    };
+    const Case cases[] = {
+        { "standalone preview", Wrapper::wrapperType_Standalone, false, true },
+        { "playing host", Wrapper::wrapperType_VST3, true, false },
+        { "stopped", Wrapper::wrapperType_Standalone, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorRig rig (c.form);
+        auto& p = *rig.processor;
+        const bool waits = c.hostPlaying || c.previewPlaying;
+        p.hostPlaying.store (c.hostPlaying);
+        p.previewPlaying.store (c.previewPlaying);
+        p.playing.store (waits);
+
+        EXPECT_TRUE (rig.editor->keyPressed (key ('2')));
+        EXPECT_EQ (rig.status(), waits ? "Slot B plays from the next bar." : "Slot B.");
+        EXPECT_EQ (p.modelSlot, waits ? 0 : 1);
+        EXPECT_EQ (p.pendingSlot.load(), waits ? 1 : -1);
+
+        auto& bar = rig.get<PerfBar> ("perfBar");
+        const auto at = bar.geometry().slotKey (2).getCentre().toFloat();
+        bar.mouseDown (testing_helpers::mouseEvent (bar, at, at, 1));
+        EXPECT_EQ (rig.status(), waits ? "Slot C starts on the next bar." : "Slot C.");
+        EXPECT_EQ (p.pendingSlot.load(), waits ? 2 : -1);
+    }
+}
+
 // A click anywhere in the window hands the keys back to the editor, later, unless the click was
 // in a text field or a text field holds the keys.
 TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)

@@ -181,10 +181,14 @@ TEST (EditorLayout, VisibilityChoices)
     EXPECT_EQ (l.generateButton, Rect (670, 18, 226, 30));
     EXPECT_EQ (l.grooveForwardButton.getX(), 1280 - 380);
 
-    // BARS pages sit after DOUBLE and push the preset area right.
-    EXPECT_EQ (l.barsPageButtons[0], Rect (718, 686, 64, 24));
-    EXPECT_EQ (l.barsPageButtons[1], Rect (786, 686, 64, 24));
-    EXPECT_EQ (l.presetArea, Rect (860, 685, 100, 26));
+    // BARS pages sit after DOUBLE and push the preset area right; the edit buttons before them
+    // narrow so that the presets pill keeps room for "MY PRESETS".
+    EXPECT_EQ (l.undoButton, Rect (402, 686, 66, 24));
+    EXPECT_EQ (l.doubleButton, Rect (612, 686, 80, 24));
+    EXPECT_EQ (l.barsPageButtons[0], Rect (696, 686, 64, 24));
+    EXPECT_EQ (l.barsPageButtons[1], Rect (764, 686, 64, 24));
+    EXPECT_EQ (l.presetArea, Rect (832, 685, 128, 26));
+    EXPECT_EQ (l.presetsButton.getWidth(), 84);
 
     // Only BAKE SWING is left of EXPORT ALL, 18 units from it.
     EXPECT_TRUE (l.splitOutputsToggle.isEmpty());

@@ -173,6 +173,74 @@ inline bool isMenuShowing (juce::Component& root)
     return search (root);
 }
 
+// Presses, drags and wheel turns through the window's peer, as the system delivers them: the
+// framework counts each press, and the component under the pointer and every listener of the
+// window hear it.
+struct Pointer
+{
+    explicit Pointer (juce::Component& w)
+        : window (w)
+    {
+    }
+
+    juce::Point<float> centreOf (juce::Component& target) const
+    {
+        return window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    }
+
+    void press (juce::Component& target) { press (centreOf (target)); }
+    void press (juce::Point<float> at)
+    {
+        send (at, {});
+        send (at, left());
+        send (at, {});
+    }
+
+    // Two presses 100 ms apart (by the events' stamps) at one point.
+    void doubleClick (juce::Point<float> at)
+    {
+        send (at, {});
+        send (at, left());
+        send (at, {}, 50);
+        send (at, left(), 50);
+        send (at, {}, 50);
+    }
+
+    // A press at `from`, moves in steps of at most 5 px to `to`, and the release there.
+    void drag (juce::Point<float> from, juce::Point<float> to)
+    {
+        send (from, {});
+        send (from, left());
+        const int steps = juce::jmax (1, juce::roundToInt (from.getDistanceFrom (to) / 5.0f));
+        for (int i = 1; i <= steps; ++i)
+            send (from + (to - from) * ((float) i / (float) steps), left());
+        send (to, {});
+    }
+
+    void wheel (juce::Component& target)
+    {
+        send (centreOf (target), {});
+        juce::MouseWheelDetails details {};
+        details.deltaY = 0.1f;
+        time += 1000;
+        window.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, centreOf (target), time, details);
+    }
+
+    // Event stamps are far apart unless told otherwise: never a double click.
+    void send (juce::Point<float> at, juce::ModifierKeys mods, juce::int64 afterMs = 1000)
+    {
+        time += afterMs;
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    static juce::ModifierKeys left() { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
+
+    juce::Component& window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
 // A button's simulated click, run: the framework posts it, the pump delivers it.
 inline void click (juce::Button& button)
 {

@@ -173,7 +173,7 @@ TEST (LookControls, SliderTextBoxIsAnLedReadout)
     std::unique_ptr<juce::Label> box (lnf.createSliderTextBox (slider));
 
     EXPECT_TRUE ((bool) box->getProperties()[LookProperty::led]);
-    EXPECT_NEAR (box->getFont().getHeight(), 10.5f * 1.12f, 1.0e-4f);
+    EXPECT_NEAR (box->getFont().getHeight(), valueTextHeight * 1.12f, 1.0e-4f); // capitals of 7 px or more
     EXPECT_FLOAT_EQ (box->getFont().getExtraKerningFactor(), 0.04f);
     EXPECT_EQ (box->findColour (juce::Label::textColourId), Palette::ledLime);
     EXPECT_EQ (box->findColour (juce::Label::backgroundColourId).getAlpha(), 0);

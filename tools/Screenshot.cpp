@@ -1,11 +1,12 @@
 // Opens the real editor on a real processor and writes what it shows as a PNG:
 //   pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone]
-//                      [--state file] [--preset file] [--playing]
+//                      [--state file] [--settings file] [--preset file] [--playing]
 //                      [--tracks n] [--bass n] [--select row] [--lane-mode velocity|nudge|pitch] [--key 0-11]
 //                      [--sound-page env|filter] [--hover-handle 0-6] [--bus-open] [--param id=value]...
 //                      [--song "A A B+Fill"] [--step-menu n] [--groove loading|loaded] [--area x,y,w,h]
 //                      [--fixture-presets] [--open presets|feels|kit|save] [--tips n]
-// The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation.
+// The PNG is W*s x H*s pixels. --state takes a blob written by getStateInformation; --settings
+// takes the standalone program's settings file and restores the state it holds, as the program does.
 // --tracks adds n tracks after the state and preset, the first --bass of them as bass
 // tracks; --select selects a row and --lane-mode sets the velocity lane's page.
 // --song plays that chain in song mode, each slot it names with a groove of its own;
@@ -151,7 +152,7 @@ int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("--"))
         return fail ("usage: pindrel_screenshot <out.png> [--size WxH] [--scale s] [--form vst3|standalone] "
-                     "[--state file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
+                     "[--state file] [--settings file] [--preset file] [--playing] [--tracks n] [--bass n] [--select row] "
                      "[--lane-mode velocity|nudge|pitch] [--key 0-11] [--song chain] [--step-menu n] "
                      "[--groove loading|loaded] [--area x,y,w,h] [--fixture-presets] "
                      "[--open presets|feels|kit|save] [--tips n] [--sound-page env|filter] "
@@ -161,7 +162,7 @@ int run (const juce::StringArray& args)
     int width = 1280, height = 800;
     float scale = 1.0f;
     auto form = juce::AudioProcessor::wrapperType_VST3;
-    juce::File stateFile, presetFile;
+    juce::File stateFile, settingsFile, presetFile;
     bool playing = false;
     int tracks = 0, bassTracks = 0, selectRow = -1, laneMode = -1, key = -2, stepMenu = 0;
     std::vector<SongChainEntry> chain;
@@ -190,6 +191,8 @@ int run (const juce::StringArray& args)
             form = next() == "standalone" ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3;
         else if (a == "--state")
             stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (a == "--settings")
+            settingsFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (a == "--preset")
             presetFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (a == "--playing")
@@ -282,6 +285,15 @@ int run (const juce::StringArray& args)
         juce::MemoryBlock blob;
         if (! stateFile.loadFileAsData (blob))
             return fail ("cannot read " + stateFile.getFullPathName());
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+    if (settingsFile != juce::File())
+    {
+        // Read as the framework's standalone holder reads it; nothing is written back.
+        const juce::PropertiesFile settings (settingsFile, {});
+        juce::MemoryBlock blob;
+        if (! settingsFile.existsAsFile() || ! blob.fromBase64Encoding (settings.getValue ("filterState")) || blob.isEmpty())
+            return fail ("no saved state in " + settingsFile.getFullPathName());
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
     }
     std::unique_ptr<FixturePresets> fixture;
@@ -426,7 +438,15 @@ int run (const juce::StringArray& args)
     }
 
     const auto shot = area.isEmpty() ? editor->getLocalBounds() : area.getIntersection (editor->getLocalBounds());
-    const auto image = editor->createComponentSnapshot (shot, true, scale);
+    // The standalone window holds the editor inside the framework's 4 px resizable border and under
+    // its title bar: drawn at that offset, every edge falls on the same pixel fractions as there,
+    // so the picture is the window's, pixel for pixel.
+    const auto origin = form == juce::AudioProcessor::wrapperType_Standalone
+                            ? juce::Point<int> (4, PindrelEditor::standaloneTitleBarHeight + 4)
+                            : juce::Point<int>();
+    const auto placed = editor->createComponentSnapshot (shot.withTrimmedLeft (-origin.x).withTrimmedTop (-origin.y), false, scale);
+    const auto image = placed.getClippedImage (juce::Rectangle<int> (origin.x, origin.y, shot.getWidth(), shot.getHeight()) * scale)
+                           .createCopy();
     juce::PopupMenu::dismissAllActiveMenus();
     if (window != nullptr)
         window->getLoopAnalysisWorker().release();

@@ -4,9 +4,10 @@
 # and XDG_RUNTIME_DIR, so it touches neither the other tests' display nor anyone's settings.
 # Every wait polls for its condition with a generous limit.
 #
-#   standalone-check.sh <program> <check>
+#   standalone-check.sh <program> <check> [screenshot tool]
 #
-# Checks: single-instance, quit-signals, no-display, window, settings. `close-times` measures how
+# Checks: single-instance, quit-signals, no-display, window, settings, screenshot (the screenshot
+# tool's picture of a saved state is the window's picture of it). `close-times` measures how
 # long quitting takes (close button, SIGTERM, SIGINT: from the request to the end of the process)
 # and prints the figures; it is a measurement and checks nothing.
 # Exits 77 (skipped) when a tool it needs is missing (tools/install-packages.sh installs them).
@@ -186,6 +187,7 @@ click_editor() {
 # two runs that show the same thing).
 differing_pixels() { compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 | awk '{printf "%d\n", $1}'; }
 alike() { [ "$(differing_pixels "$1" "$2")" -le 50 ]; }
+differing_exactly() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{printf "%d\n", $1}'; }
 
 # A picture of the step grid (the editor's grid area, 688 x 398 at 278, 276), once the window has
 # stopped changing: two pictures in a row alike. The pointer is parked off the window first.
@@ -420,6 +422,36 @@ settings)
         stop_program
         [ -f "$settings" ] && grep -q '<VALUE name="filterState"' "$settings" || fail "$kind: no new settings file"
     done
+    ;;
+
+screenshot)
+    tool=${3:?screenshot needs the screenshot tool}
+    # A groove of the program's own, saved on quitting and shown again by the next start; the
+    # tool draws the same settings file at the editor's size.
+    start_with_window
+    stop_program
+    start_with_window
+    [ "$ww" -eq 1288 ] && [ "$wh" -eq 838 ] || fail "the window is $ww x $wh, not 1288 x 838"
+    xdotool mousemove 0 0
+    # The editor's picture once two in a row are the same.
+    editor_picture() { import -window "$window" -crop 1280x800+4+34 +repage "$1" 2>/dev/null; }
+    settled() {
+        editor_picture "$work/window-before.png" && sleep 0.5 && editor_picture "$work/window.png" \
+            && [ "$(differing_exactly "$work/window-before.png" "$work/window.png")" -eq 0 ]
+    }
+    wait_for 60 settled || fail "the window kept changing"
+    "$tool" "$work/tool.png" --form standalone --size 1280x800 --settings "$settings" >"$work/tool.out" 2>&1 \
+        || fail "the screenshot tool failed: $(cat "$work/tool.out")"
+    # Every pixel counts: with the transport stopped nothing in the window moves by itself (the
+    # playhead, the beat counter and the row LEDs move only while it plays, and the pointer is
+    # off the window, so no tooltip or hover shows). The window's picture has no alpha channel.
+    convert "$work/tool.png" -alpha off "$work/tool-opaque.png"
+    differing=$(differing_exactly "$work/window.png" "$work/tool-opaque.png")
+    if [ "$differing" -ne 0 ]; then
+        compare "$work/window.png" "$work/tool-opaque.png" "$work/difference.png" 2>/dev/null
+        fail "$differing pixels of the window differ from the tool's picture (PINDREL_CHECK_KEEP=1 keeps difference.png)"
+    fi
+    stop_program
     ;;
 
 close-times)

@@ -237,10 +237,14 @@ void PindrelEditor::buildHeader()
     addChildComponent (updateButton);
 
     tempoSlider.setSliderStyle (juce::Slider::LinearBar);
+    // A drag moves the tempo from where it is, the framework's 250 px for the whole range; a press
+    // alone changes nothing (a double click types a tempo in the look's bar value box).
+    tempoSlider.setSliderSnapsToMousePosition (false);
     tempoSlider.setTextValueSuffix (" BPM");
     tempoSlider.setColour (juce::Slider::trackColourId, toggleOnFace);
     tempoSlider.setTooltip ("The tempo for the Play button.");
     tempoAttachment = makeSliderAttachment (model.parameters(), pn::ids::tempo, tempoSlider);
+    tempoSlider.setDoubleClickReturnValue (false, 0.0); // the attachment's reset would take the double click
     tempoSlider.setComponentID ("tempoSlider");
     addChildComponent (tempoSlider);
 }

@@ -69,11 +69,8 @@ void PindrelEditor::handleDroppedFiles (const juce::StringArray& paths, int x, i
     if (single && stepGrid.getLocalBounds().contains (p))
     {
         const int row = dropRowAt (p);
-        if (model.loadRowSample (row, first))
-        {
+        if (loadRowSampleAndSay (row, first))
             model.audition (row, 0, 0.85f);
-            setStatus (model.rowName (row) + " = " + first.getFileNameWithoutExtension());
-        }
         else
         {
             setStatus ("Couldn't read " + first.getFileName());
@@ -105,6 +102,16 @@ void PindrelEditor::handleDroppedFiles (const juce::StringArray& paths, int x, i
     }
 }
 
+// However a sample reaches a row (a drop on the grid or its header, the chooser), the status
+// line names what the row now plays.
+bool PindrelEditor::loadRowSampleAndSay (int row, const juce::File& file)
+{
+    if (! model.loadRowSample (row, file))
+        return false;
+    setStatus (model.rowName (row) + " = " + file.getFileNameWithoutExtension());
+    return true;
+}
+
 //==============================================================================
 void PindrelEditor::chooseRowSample()
 {
@@ -123,7 +130,7 @@ void PindrelEditor::onRowSampleChosen (int row, const juce::File& file)
 {
     if (file == juce::File() || file.isDirectory())
         return;
-    if (model.loadRowSample (row, file))
+    if (loadRowSampleAndSay (row, file))
     {
         model.audition (row, 0, 0.85f);
         refresh();

@@ -23,7 +23,18 @@ juce::String slotLetter (int slot)
 }
 } // namespace
 
+// A key the window takes is a new action: an earlier message gives way unless the key says
+// something itself (a key that clicks a button lets the button's handler speak).
 bool PindrelEditor::keyPressed (const juce::KeyPress& key)
+{
+    const int said = statusSerial;
+    const bool used = runShortcut (key);
+    if (used && statusSerial == said)
+        statusGivesWay();
+    return used;
+}
+
+bool PindrelEditor::runShortcut (const juce::KeyPress& key)
 {
     // Keys a dialog of the window leaves unused reach it here; they are not shortcuts then.
     if (saveDialog != nullptr || newFolderDialog != nullptr || movePresetsDialog != nullptr)
@@ -228,7 +239,8 @@ void PindrelEditor::selectSlotFromKey (int slot)
     model.queueSlot (slot);
     perfBar.repaint();
     refresh();
-    setStatus ("Slot " + slotLetter (slot) + (model.isHostPlaying() ? " plays from the next bar." : "."));
+    // A switch waits for the next bar whenever something plays: the host or the preview.
+    setStatus ("Slot " + slotLetter (slot) + (model.modelSlot() == slot ? "." : " plays from the next bar."));
 }
 
 bool PindrelEditor::selectNeighbourRow (int delta)

@@ -184,7 +184,7 @@ void layoutSoundStrip (EditorLayout& l, const EditorLayoutInputs& in)
     const auto d = std::min (R, 24);
     l.envButton = { x0, y, 50, d };
     l.filterButton = { W - 238, y, 50, d };
-    l.reverseButton = { W - 178, y, 50, d };
+    l.reverseButton = { W - 180, y, 52, d }; // "REVERSE" whole at its 10 px caption
     l.resetButton = { W - 125, y, 53, d };
     const auto e = y + d + 3;
     const auto top = std::min (e, l.soundView.getBottom() - 2);
@@ -280,18 +280,22 @@ void layoutFooter (EditorLayout& l, const EditorLayoutInputs& in)
         return r;
     };
 
+    // With the BARS pages the edit buttons and gaps give up a few units each, so that the
+    // presets pill still holds "MY PRESETS" whole at the smallest width.
+    const bool crowded = in.barsPagesVisible;
+    const int edit = crowded ? 66 : 70, wide = crowded ? 80 : 84, gap = crowded ? 4 : 10;
     l.addDrumTrackButton = place (108, 4);
     advance (6);
-    l.undoButton = place (70, 4);
-    l.redoButton = place (70, 4);
-    l.clearButton = place (70, 4);
-    l.doubleButton = place (84, 10);
+    l.undoButton = place (edit, 4);
+    l.redoButton = place (edit, 4);
+    l.clearButton = place (edit, 4);
+    l.doubleButton = place (wide, gap);
 
     l.barsPageButtons = {};
     if (in.barsPagesVisible)
     {
         l.barsPageButtons[0] = place (64, 4);
-        l.barsPageButtons[1] = place (64, 10);
+        l.barsPageButtons[1] = place (64, gap);
     }
 
     l.presetArea = { x, f.getY() + 3, rem, 26 };

@@ -704,7 +704,7 @@ void drawLcd (Graphics& g, Rectangle<int> headerStrip, double playPosition)
     const auto readout = lcdReadout (playPosition);
     drawBeatCells (g, strip, readout.litCell);
 
-    g.setFont (monoFont (10.0f));
+    g.setFont (monoFont (monoValueTextHeight));
     drawGlowText (g, readout.counter, { x, y, juce::jmax (0.0f, w - 7.0f), h }, Justification::centredRight, Palette::ledLime,
                   0.8f);
 }

@@ -237,7 +237,31 @@ void PindrelEditor::setStatus (const juce::String& text)
 {
     statusText = text;
     statusExpiry = model.now() + 6000;
+    statusPress = juce::Desktop::getInstance().getMouseButtonClickCounter();
+    ++statusSerial;
     timerCallback();
+}
+
+void PindrelEditor::statusGivesWay()
+{
+    if (statusText.isEmpty())
+        return;
+    statusText.clear();
+    statusExpiry = model.now();
+    showStatusLine (model.now());
+}
+
+// The framework counts a press before any component hears it, so a message set while the
+// widget under the pointer takes this press carries its number and stays.
+void PindrelEditor::StatusWatch::mouseDown (const juce::MouseEvent&)
+{
+    if (editor.statusPress != juce::Desktop::getInstance().getMouseButtonClickCounter())
+        editor.statusGivesWay();
+}
+
+void PindrelEditor::StatusWatch::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&)
+{
+    editor.statusGivesWay();
 }
 
 void PindrelEditor::showStatusLine (juce::uint32 now)

@@ -328,7 +328,7 @@ void PindrelEditor::wireLaneRowWishes (LaneRow& lane)
     lane.onDivisionWanted = [this] (int row, int division, const RowSteps& steps) {
         model.setRowDivision (row, division, steps);
     };
-    lane.onSampleDropped = [this] (int row, const juce::File& file) { return model.loadRowSample (row, file); };
+    lane.onSampleDropped = [this] (int row, const juce::File& file) { return loadRowSampleAndSay (row, file); };
     lane.onAudition = [this] (int row, float level, int pitch) { model.audition (row, pitch, level); };
     lane.onRotateWanted = [this] (int row, int steps) { model.rotateRow (row, steps); };
     lane.onStepsEdited = [this] (int row, const RowSteps& steps) {

@@ -174,7 +174,7 @@ void PindrelEditor::parentHierarchyChanged()
     }
 
     window->setBackgroundColour (Palette::window);
-    window->setTitleBarHeight (30);
+    window->setTitleBarHeight (standaloneTitleBarHeight);
     window->repaint();
 
     for (auto* child : window->getChildren())

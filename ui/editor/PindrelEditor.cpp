@@ -34,6 +34,9 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     buildSoundStrip();
     buildGridSection();
     buildBottomRows();
+    // Parts a control makes with the look (slider text boxes) were made while it had no parent
+    // yet: they are made again with this one, whatever window the editor goes into.
+    sendLookAndFeelChange();
 
     // 4. TOOLTIPS as the settings file has it (on when it says nothing).
     tooltipsToggle.setToggleState (pn::readSetting ("tooltips", 1.0) != 0.0, juce::dontSendNotification);
@@ -63,6 +66,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     // 11. Keys, and the mouse of every nested child for the focus rule.
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
+    addMouseListener (&statusWatch, true);
 
     // 12. Deadlines start at the present, so none reads as pending.
     statusExpiry = fillLitUntil = varyLitUntil = model.now();
@@ -82,6 +86,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 PindrelEditor::~PindrelEditor()
 {
     releaseDraggedSliders (*this);
+    removeMouseListener (&statusWatch);
     soundView.clearRowParameters(); // ends a handle drag's gestures; its callbacks reach this editor
     stopTimer();
     model.removeModelListener (&modelNotices);

@@ -50,6 +50,9 @@ public:
     explicit PindrelEditor (PindrelProcessor& processor);
     ~PindrelEditor() override;
 
+    // The standalone window's title bar, which the editor sets when it goes into that window.
+    static constexpr int standaloneTitleBarHeight = 30;
+
     //==============================================================================
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
@@ -108,12 +111,15 @@ public:
     //==============================================================================
     // Keys, focus and drops (EditorKeys.cpp, EditorDrops.cpp)
     bool keyPressed (const juce::KeyPress& key) override;
+    bool runShortcut (const juce::KeyPress& key);
     void mouseDown (const juce::MouseEvent& event) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override { fileDragMove (files, x, y); }
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
     // The common drop handler: one file on a grid row loads that row, anything else sorts a kit.
     void handleDroppedFiles (const juce::StringArray& paths, int x, int y);
+    // Loads the file onto the row and, when it loaded, names it on the status line.
+    bool loadRowSampleAndSay (int row, const juce::File& file);
     // The answer of chooseRowSample's chooser: row fixed at launch, the file chosen.
     void onRowSampleChosen (int row, const juce::File& file);
 
@@ -208,6 +214,10 @@ private:
     void onGhostsChanged();
     void onRowEdited (int row);
     void setStatus (const juce::String& text);
+    // The message of an earlier action goes (the mode text shows); every new gesture in the
+    // window starts with this, so an action that succeeds without a word of its own leaves no
+    // stale failure beside its result.
+    void statusGivesWay();
     void refreshLaneRow (int row);
 
     // Lane rows, sound strip and velocity lane (EditorRows.cpp)
@@ -374,6 +384,18 @@ private:
     juce::File pendingPresetsFolder; // while the move question is open
     juce::String statusText;
     juce::uint32 statusExpiry = 0;
+    int statusPress = 0;  // the framework's press count when the message was set
+    int statusSerial = 0; // counts the messages set
+    // Hears every press and wheel turn in the window and its children (menus and call-outs
+    // included) before the action they start says anything.
+    struct StatusWatch : juce::MouseListener
+    {
+        explicit StatusWatch (PindrelEditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+        PindrelEditor& editor;
+    };
+    StatusWatch statusWatch { *this };
     bool fileDragActive = false;
 
     //==============================================================================

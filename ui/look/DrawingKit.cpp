@@ -571,7 +571,7 @@ void drawGlassSheen (Graphics& g, Rectangle<float> area, float c)
     Graphics::ScopedSaveState state (g);
     const auto inner = onePixelInset (area);
 
-    drawScanlines (g, inner, 0.42f);
+    drawScanlines (g, inner, 0.16f); // lines that cut small glowing digits make 5, 6 and 8 alike
 
     if (inner.getWidth() > 0.0f && inner.getHeight() > 0.0f)
     {

@@ -39,6 +39,12 @@ juce::Font condensedFontExact (float height); // Barlow Condensed Bold, height
 juce::Font semiBoldFont (float height);       // Barlow SemiBold, height x 1.06
 juce::Font monoFont (float height);           // Share Tech Mono, height
 
+// Value read-outs (numbers, notes, positions) are never smaller than these: their capitals stand
+// at least 7 px tall at scale 1 (Barlow Condensed's are 0.583 of its font height, Share Tech
+// Mono's 0.621).
+inline constexpr float valueTextHeight = 11.0f;     // for condensedFont
+inline constexpr float monoValueTextHeight = 11.5f; // for monoFont
+
 // The separator of the LCD, status and header lines: U+00B7, which every
 // embedded face carries.
 inline const juce::String middleDot = juce::String::charToString ((juce::juce_wchar) 0xb7);

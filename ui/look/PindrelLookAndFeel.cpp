@@ -33,6 +33,31 @@ bool flag (const juce::Component& c, const juce::Identifier& key)
     return (bool) c.getProperties()[key];
 }
 
+bool isBarSlider (const juce::Component* c)
+{
+    auto* slider = dynamic_cast<const juce::Slider*> (c);
+    return slider != nullptr && slider->isBar();
+}
+
+// The value box of a bar slider lies over the whole bar, so a single click there starts a drag
+// and types nothing; a double click types a value. The wheel is the slider's, as is the reading
+// for assistive tools.
+class BarValueBox : public juce::Label
+{
+public:
+    void mouseUp (const juce::MouseEvent&) override {}
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        if (isEditable() && isEnabled() && ! e.mods.isPopupMenu())
+            showEditor();
+    }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
+};
+
 // A property set to false counts as absent, also where a text or a number is read.
 bool isFalse (const juce::var& value)
 {
@@ -467,7 +492,11 @@ void PindrelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     const auto caption = label.getText();
     Rectangle<float> panel;
 
-    if (ledLabel)
+    if (ledLabel && isBarSlider (label.getParentComponent()))
+    {
+        panel = { 0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) }; // the bar is its panel
+    }
+    else if (ledLabel)
     {
         const float tw = font.getStringWidthFloat (caption) + 14.0f;
         const float pw = juce::jlimit (juce::jmin (w, 40.0f), juce::jmax (w, 0.0f), tw);
@@ -493,6 +522,11 @@ void PindrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
                                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                            juce::Slider& slider)
 {
+    if (style == juce::Slider::LinearBar)
+    {
+        drawValueBar (g, slider, sliderPos);
+        return;
+    }
     if (style != juce::Slider::LinearHorizontal)
     {
         LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
@@ -516,6 +550,23 @@ void PindrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
     g.fillRoundedRectangle (p - 3.0f, cy - 7.0f, 6.0f, 14.0f, 2.0f);
 }
 
+// A horizontal bar slider, whole: an LED well across the slider, filled in the track colour up
+// to the value; its value box draws the value over it.
+void PindrelLookAndFeel::drawValueBar (juce::Graphics& g, juce::Slider& slider, float sliderPos)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    const auto well = slider.getLocalBounds().toFloat().reduced (0.5f);
+    drawInsetPanel (g, well, 2.5f);
+
+    const auto inside = well.reduced (1.5f);
+    const float edge = juce::jlimit (inside.getX(), inside.getRight(), sliderPos);
+    if (edge > inside.getX())
+    {
+        g.setColour (slider.findColour (juce::Slider::trackColourId));
+        g.fillRoundedRectangle (inside.withRight (edge), 1.5f);
+    }
+}
+
 void PindrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                            float startAngle, float endAngle, juce::Slider& slider)
 {
@@ -529,8 +580,19 @@ void PindrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
 
 juce::Label* PindrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
-    auto* label = LookAndFeel_V4::createSliderTextBox (slider);
-    label->setFont (condensedFont (10.5f).withExtraKerningFactor (0.04f));
+    juce::Label* label = LookAndFeel_V4::createSliderTextBox (slider);
+    if (slider.isBar())
+    {
+        // The framework's box with its settings, as one that waits for a double click.
+        std::unique_ptr<juce::Label> made (label);
+        label = new BarValueBox();
+        label->setJustificationType (made->getJustificationType());
+        label->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
+        for (const int id : { juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+                              juce::TextEditor::highlightColourId })
+            label->setColour (id, made->findColour (id));
+    }
+    label->setFont (condensedFont (valueTextHeight).withExtraKerningFactor (0.04f));
     label->setColour (juce::Label::textColourId, Palette::ledLime);
     label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);

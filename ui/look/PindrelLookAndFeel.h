@@ -63,6 +63,8 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float startAngle,
                            float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
+    // The whole-bar look of a LinearBar slider (drawLinearSlider hands it over).
+    static void drawValueBar (juce::Graphics&, juce::Slider&, float sliderPos);
 
     //==============================================================================
     // Tooltips (PindrelLookAndFeelWindows.cpp)

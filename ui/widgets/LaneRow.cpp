@@ -73,7 +73,7 @@ LaneRow::LaneRow (int r)
     nameButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     nameButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff181918));
     nameButton.getProperties().set (LookProperty::left, true);
-    nameButton.getProperties().set (LookProperty::fontSize, 12);
+    nameButton.getProperties().set (LookProperty::fontSize, 10.5); // "CLOSED HAT" whole beside M, S and F
     nameButton.onClick = [this] {
         if (namePressedWithRight)
             return; // the row menu came from mouseDown

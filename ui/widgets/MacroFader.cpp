@@ -53,7 +53,7 @@ void MacroFader::paint (juce::Graphics& g)
     drawGlowText (g, caption, { panel.getX() + 4.0f, panel.getY() + 2.0f, textWidth, 14.0f }, juce::Justification::centredBottom,
                   Palette::ledLime, 1.0f);
 
-    g.setFont (condensedFont (10.5f).withExtraKerningFactor (0.06f));
+    g.setFont (condensedFont (valueTextHeight).withExtraKerningFactor (0.06f));
     drawGlowText (g, slider.getTextFromValue (slider.getValue()), { panel.getX() + 4.0f, panel.getY() + 16.0f, textWidth, 12.0f },
                   juce::Justification::centredTop, Palette::ledLime, 1.0f);
 

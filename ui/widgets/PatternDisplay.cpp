@@ -166,8 +166,13 @@ void PatternDisplay::paint (juce::Graphics& g)
     g.fillPath (triangle);
 
     // Information line
-    g.setFont (monoFont (11.0f).withExtraKerningFactor (0.1f));
+    // A long feel name gives up the letter spacing before the line is squeezed, so that the
+    // tempo at its end stays whole.
+    const auto infoArea = Rect (50.0f, 0.6f * s + 11.0f, juce::jmax (w - 100.0f, 0.0f), 0.4f * s).toNearestInt();
+    auto infoFont = monoFont (monoValueTextHeight).withExtraKerningFactor (0.1f);
+    if (infoFont.getStringWidthFloat (infoLine) > (float) infoArea.getWidth())
+        infoFont = infoFont.withExtraKerningFactor (0.0f);
+    g.setFont (infoFont);
     g.setColour (Palette::lcdInk.withAlpha ((juce::uint8) 0xd9));
-    g.drawFittedText (infoLine, Rect (50.0f, 0.6f * s + 11.0f, juce::jmax (w - 100.0f, 0.0f), 0.4f * s).toNearestInt(),
-                      juce::Justification::centredLeft, 1, 0.85f);
+    g.drawFittedText (infoLine, infoArea, juce::Justification::centredLeft, 1, 0.85f);
 }

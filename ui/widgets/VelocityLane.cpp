@@ -766,13 +766,13 @@ juce::String VelocityLane::getTooltipAt (juce::Point<float> pos)
 
 //==============================================================================
 void VelocityLane::drawLaneButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& caption, bool highlighted,
-                                   bool on)
+                                   bool on, float textHeight)
 {
     drawKeyCap (g, area, on, Palette::ledLime, false, false, 3.0f);
     const auto colour = on            ? Palette::lcdInk
                         : highlighted ? Palette::text.withAlpha ((juce::uint8) 0xd9)
                                       : Palette::textDim.withAlpha ((juce::uint8) 0x80);
-    g.setFont (condensedFont (8.5f));
+    g.setFont (condensedFont (textHeight));
     g.setColour (colour);
     g.drawText (caption, area, juce::Justification::centred, false);
 }
@@ -826,33 +826,21 @@ void VelocityLane::paintPanel (juce::Graphics& g)
         return;
     }
 
-    // PITCH: key, tune and the root read-out.
+    // PITCH: key, tune and the root read-out, the key and the note at the size of a value.
     const bool inKey = isInKey();
     drawLaneButton (g, keyButtonArea, "KEY " + (grooveKey >= 0 ? noteName (grooveKey) : juce::String ("-")), true,
-                    grooveKey >= 0);
+                    grooveKey >= 0, valueTextHeight);
     drawLaneButton (g, tuneButtonArea, inKey ? "IN KEY" : "TUNE TO KEY", playedRoot >= 0.0f && grooveKey >= 0 && ! inKey, inKey);
 
+    // One line: a reading that is only a best guess says GUESS where a sure one says PLAYS.
     juce::String readOut = "NO KEY NEEDED";
     if (playedRoot >= 0.0f)
-        readOut = (manualRoot >= 0 ? "SET " : "PLAYS ") + noteName ((int) std::lround (playedRoot));
+        readOut = (manualRoot >= 0 ? "SET " : rootBestGuess ? "GUESS " : "PLAYS ") + noteName ((int) std::lround (playedRoot));
 
     g.setColour (readInk);
-    if (rootBestGuess && manualRoot < 0 && playedRoot >= 0.0f)
-    {
-        g.setFont (condensedFont (8.0f));
-        g.drawFittedText (readOut, juce::Rectangle<int> (146, 44, juce::jmax (panelWidth - 158, 0), 8),
-                          juce::Justification::centredLeft, 1, 0.8f);
-        g.setColour (juce::Colour (0xff2d2f30));
-        g.setFont (condensedFont (6.0f).withExtraKerningFactor (0.06f));
-        g.drawFittedText ("BEST GUESS", juce::Rectangle<int> (146, 52, juce::jmax (panelWidth - 150, 0), 6),
-                          juce::Justification::centredLeft, 1, 0.8f);
-    }
-    else
-    {
-        g.setFont (condensedFont (8.0f));
-        g.drawFittedText (readOut, juce::Rectangle<int> (146, 44, juce::jmax (panelWidth - 158, 0), 15),
-                          juce::Justification::centredLeft, 1, 0.8f);
-    }
+    g.setFont (condensedFont (valueTextHeight));
+    g.drawFittedText (readOut, juce::Rectangle<int> (146, 44, juce::jmax (panelWidth - 158, 0), 15), juce::Justification::centredLeft,
+                      1, 0.8f);
     fillTriangle (g, (float) (panelWidth - 10), 49.3f, withAlphaFraction (readInk, 0.8));
 }
 
@@ -881,6 +869,10 @@ void VelocityLane::paintBars (juce::Graphics& g)
         return withScaledAlpha (c, dim);
     };
 
+    // Hits get read-outs where the columns are 14 px apart or more: the first cell of a bar or
+    // beat is narrower than the rest, and its hit reads like any other.
+    const bool labelled = columns > 0 && width / (float) columns >= 14.0f;
+
     g.setFont (condensedFont (8.0f));
     if (mode == velocityMode)
     {
@@ -903,10 +895,6 @@ void VelocityLane::paintBars (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xff2c3237));
         g.fillRect (left + 6.0f, zero, juce::jmax (width - 12.0f, 0.0f), 1.0f);
-        g.setColour (Palette::textDim);
-        g.drawText ("+12", juce::Rectangle<float> (left + 4.0f, 5.0f, 24.0f, 10.0f), juce::Justification::centredLeft, false);
-        g.drawText ("-12", juce::Rectangle<float> (left + 4.0f, h - 15.0f, 24.0f, 10.0f), juce::Justification::centredLeft,
-                    false);
     }
 
     for (int column = 0; column < columns; ++column)
@@ -945,11 +933,14 @@ void VelocityLane::paintBars (juce::Graphics& g)
             const float centre = span.getStart() + w / 2.0f + (w / 2.0f + 2.0f) * (float) o / 20.0f;
             const auto c = hitColour (step);
             g.setColour (o == 0 ? withScaledAlpha (c, 0.45) : c);
-            g.fillRoundedRectangle (centre - mw / 2.0f, 18.0f, mw, juce::jmax (h - 24.0f, 0.0f), 2.0f);
-            if (o != 0 && ! dragged && w >= 14.0f)
+            g.fillRoundedRectangle (centre - mw / 2.0f, 18.0f, mw, juce::jmax (h - 38.0f, 0.0f), 2.0f);
+            // The offset stands under its step, inside the well: under the moved marker it would
+            // meet its neighbour's.
+            if (o != 0 && ! dragged && labelled)
             {
                 g.setColour (withAlphaFraction (base, silent ? 0.35 : 0.9));
-                g.drawText (valueText (o), juce::Rectangle<float> (centre - 14.0f, h - 5.0f, 28.0f, 9.0f),
+                g.setFont (condensedFont (valueTextHeight));
+                g.drawText (valueText (o), juce::Rectangle<float> (span.getStart() + w / 2.0f - 14.0f, h - 19.0f, 28.0f, 13.0f),
                             juce::Justification::centred, false);
             }
         }
@@ -959,7 +950,6 @@ void VelocityLane::paintBars (juce::Graphics& g)
                 continue;
             const int p = s.pitch;
             const auto c = hitColour (step);
-            float labelY = h - 4.0f;
             if (p == 0)
             {
                 g.setColour (withScaledAlpha (c, 0.55));
@@ -970,23 +960,33 @@ void VelocityLane::paintBars (juce::Graphics& g)
                 const float end = zero - (float) p * half / 12.0f;
                 g.setColour (c);
                 g.fillRoundedRectangle (bx, juce::jmin (zero, end), bw, std::abs (end - zero), 2.0f);
-                labelY = p < 0 ? end + 1.0f : end - 11.0f;
-                if (! dragged && w >= 14.0f)
-                {
-                    g.setColour (withAlphaFraction (base, silent ? 0.35 : 0.9));
-                    g.setFont (condensedFont (8.0f));
-                    g.drawText (valueText (p), juce::Rectangle<float> (span.getStart() - 4.0f, labelY, w + 8.0f, 10.0f),
-                                juce::Justification::centred, false);
-                }
             }
-            if (playedRoot >= 0.0f)
+            // One read-out a hit, across the zero line from its bar, clear of the scale at the
+            // well's corners: the note it plays when the sound's root is known, else its offset.
+            const bool named = playedRoot >= 0.0f;
+            if ((named || p != 0) && ! dragged && labelled)
             {
-                g.setColour (withAlphaFraction (base, silent ? 0.3 : 0.7));
-                g.setFont (condensedFont (7.5f));
-                g.drawText (noteName ((int) std::lround (playedRoot) + p),
-                            juce::Rectangle<float> (span.getStart() - 4.0f, labelY - 10.0f, w + 8.0f, 9.0f),
+                g.setColour (withAlphaFraction (base, silent ? 0.35 : 0.9));
+                g.setFont (condensedFont (valueTextHeight));
+                g.drawText (named ? noteName ((int) std::lround (playedRoot) + p) : valueText (p),
+                            juce::Rectangle<float> (span.getStart() - 4.0f, p < 0 ? zero - 15.0f : zero + 2.0f, w + 8.0f, 13.0f),
                             juce::Justification::centred, false);
             }
+        }
+    }
+
+    // The PITCH scale goes over the bars, on the well's colour: a bar in the first column reaches
+    // the well's corners, where it would hide the scale.
+    if (mode == pitchMode)
+    {
+        const auto font = condensedFont (8.0f);
+        g.setFont (font);
+        for (const auto& [text, y] : { std::pair<const char*, float> ("+12", 5.0f), std::pair<const char*, float> ("-12", h - 15.0f) })
+        {
+            g.setColour (juce::Colour (0xff0f1113).withAlpha (0.85f));
+            g.fillRoundedRectangle (left + 2.0f, y, font.getStringWidthFloat (text) + 4.0f, 10.0f, 2.0f);
+            g.setColour (Palette::textDim);
+            g.drawText (text, juce::Rectangle<float> (left + 4.0f, y, 24.0f, 10.0f), juce::Justification::centredLeft, false);
         }
     }
 

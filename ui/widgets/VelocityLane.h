@@ -121,7 +121,7 @@ public:
     juce::PopupMenu::Options menuOptions (juce::Rectangle<int> area);
 
     static void drawLaneButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& caption, bool highlighted,
-                                bool on);
+                                bool on, float textHeight = 8.5f);
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
