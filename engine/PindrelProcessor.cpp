@@ -192,6 +192,25 @@ void PindrelProcessor::setParameterPlain (const juce::String& id, float plainVal
         param->setValueNotifyingHost (param->convertTo0to1 (param->getNormalisableRange().snapToLegalValue (plainValue)));
 }
 
+void PindrelProcessor::restoreParameters (const juce::ValueTree& stored)
+{
+    // The framework's tree writes a parameter only when its snapped value changed: a switch the
+    // host left at a raw 0.4 snaps to off, as stored, and would keep showing the host 0.4.
+    parameters.replaceState (stored);
+    for (auto* param : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        if (ranged == nullptr)
+            continue;
+        const auto child = stored.getChildWithProperty ("id", ranged->paramID);
+        if (! child.hasProperty ("value"))
+            continue; // the framework keeps the value of a parameter the state does not hold
+        const float target = ranged->convertTo0to1 ((float) child["value"]);
+        if (ranged->getValue() != target)
+            ranged->setValueNotifyingHost (target);
+    }
+}
+
 int PindrelProcessor::getStyle() const
 {
     return juce::jlimit (0, 4, (int) getParameterValue (pn::ids::style));

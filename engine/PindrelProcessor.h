@@ -127,6 +127,10 @@ public:
     void resetRowParameters (int row);
     float getParameterValue (const juce::String& id) const;
     void setParameterPlain (const juce::String& id, float plainValue);
+    // Takes the parameter values of a state tree (one "PARAM" child per parameter) and sets every
+    // parameter whose host-visible value differs from the stored one, also where the framework's
+    // snapped value already matched.
+    void restoreParameters (const juce::ValueTree& stored);
 
     // Rows and tracks
     juce::String getRowName (int row) const;
