@@ -46,6 +46,13 @@ PindrelProcessor::PindrelProcessor()
     for (int r = 0; r < pn::numRows; ++r)
         for (int s = 0; s < pn::numRowParameters; ++s)
             rowParameterValues[(size_t) r][(size_t) s] = parameters.getRawParameterValue (getRowParameterId (r, suffixes[s]));
+    for (int i = 0; i < pn::numGeneratorControls; ++i)
+        renderControlValues.generator[(size_t) i] = parameters.getRawParameterValue (pn::generatorControlIds[i]);
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        renderControlValues.rowSwing[(size_t) r] = rowParameterValues[(size_t) r][(size_t) pn::index (pn::RowParam::swing)];
+        renderControlValues.rowNudge[(size_t) r] = rowParameterValues[(size_t) r][(size_t) pn::index (pn::RowParam::nudge)];
+    }
 
     for (int s = 0; s < pn::numSlots; ++s)
     {
@@ -163,6 +170,7 @@ void PindrelProcessor::syncGeneratorMirrors()
     generatorMirrors[(size_t) pn::index (pn::GeneratorControl::bars)].store ((float) getBars());
     for (int i = pn::index (pn::GeneratorControl::density); i < pn::numPatternControls; ++i)
         generatorMirrors[(size_t) i].store (getParameterValue (pn::generatorControlIds[i]));
+    modelControls = readRenderControls();
 }
 
 //==============================================================================
@@ -213,13 +221,12 @@ void PindrelProcessor::restoreParameters (const juce::ValueTree& stored)
 
 int PindrelProcessor::getStyle() const
 {
-    return juce::jlimit (0, 4, (int) getParameterValue (pn::ids::style));
+    return styleFromValue (getParameterValue (pn::ids::style));
 }
 
 int PindrelProcessor::getBars() const
 {
-    const int index = (int) getParameterValue (pn::ids::bars);
-    return index == 0 ? 1 : (index == 1 ? 2 : 4);
+    return barsFromValue (getParameterValue (pn::ids::bars));
 }
 
 //==============================================================================

@@ -155,6 +155,10 @@ public:
     juce::String keepAsPreset (juce::String* failureMessage = nullptr);
     GeneratorSettings makeGeneratorSettings() const;
     FeelSettings makeFeelSettings() const;
+    // The generator and feel parameters as they stand (any thread).
+    RenderControls readRenderControls() const noexcept { return renderControlValues.read(); }
+    GeneratorSettings makeGeneratorSettings (const RenderControls& controls) const;
+    FeelSettings makeFeelSettings (const RenderControls& controls) const;
 
     // Playback data
     void rebuildPlayback();
@@ -314,11 +318,18 @@ private:
     std::array<RowFeel, pn::numRows> lastRowFeel {};
 
     // The parameters the audio thread reads each block.
+    RenderControlValues renderControlValues;
     std::atomic<float>* tempoValue = nullptr;
     std::atomic<float>* volumeValue = nullptr;
     std::atomic<float>* busLowCutValue = nullptr;
     std::atomic<float>* busGlueValue = nullptr;
     std::atomic<float>* busDriveValue = nullptr;
+
+    // The generator controls the live pattern was last generated with (or taken as its own, after a
+    // state load): the audio thread generates it again once the parameters differ from them.
+    RenderControls modelControls;
+    // Message thread: the sources rebuildPlayback renders from before it publishes them.
+    std::unique_ptr<PlaybackSources> builtSources = std::make_unique<PlaybackSources>();
 
     // When the undo history takes a snapshot.
     int undoTickCount = 0;
@@ -338,6 +349,14 @@ private:
     bool undoCheckDue() const noexcept;
     void tellModelListeners (uint32_t changeMask);
     void pushHistory();
+    uint32_t slotFillSeed (int slot) const;
+    void gatherPlaybackSources (PlaybackSources& sources) const;
+
+    // Playback lists (audio thread, at the start of each block and where a list plays)
+    void takePublishedPlayback() noexcept;
+    void followRenderControls() noexcept;
+    const PlaybackEvents& slotEvents (int slot) noexcept;
+    const PlaybackEvents& slotFillEvents (int slot) noexcept;
 
     // Scheduling (audio thread)
     void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat, int numSamples,

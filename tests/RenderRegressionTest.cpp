@@ -175,6 +175,7 @@ void crowdedGroove (PindrelProcessor& p)
 {
     p.pattern = Pattern {};
     p.setParameterPlain ("bars", 0.0f);
+    p.syncGeneratorMirrors(); // the hand-made pattern is the groove for these controls, as after a state load
     p.currentBpm.store (130.0);
     for (int r = 0; r < pn::numRows; ++r)
     {
