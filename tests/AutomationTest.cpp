@@ -92,6 +92,7 @@ TEST (Automation, RampPlaysTheSameAtAnyBlockSizeAndSpeed)
     {
         const auto other = renderRamp (state, run.blockSize, run.timerEvery);
         EXPECT_EQ (other.midi, bounced.midi) << run.name;
+        EXPECT_TRUE (other.left == bounced.left && other.right == bounced.right) << run.name << ": audio differs";
     }
 
     // The ramp changed the groove: without it the bounce plays other notes.

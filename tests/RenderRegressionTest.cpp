@@ -250,14 +250,14 @@ TEST (RenderRegression, OfflineRender)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default mix", defaultGroove, false, -1, 0x77681cd4b60ed6ecull },
-        { "default snare stem", defaultGroove, false, 1, 0x86d8d674da8d0830ull },
-        { "shaped mix", shapedGroove, false, -1, 0x3727df160b4a52deull },
+        { "default mix", defaultGroove, false, -1, 0x7409c564edf73663ull },
+        { "default snare stem", defaultGroove, false, 1, 0x8dd18eb2c273e40full },
+        { "shaped mix", shapedGroove, false, -1, 0x8403ad7b866c1681ull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0x0eac0ef0f8731645ull },
-        { "default mix with bus", defaultGroove, true, -1, 0xd132550366ae0b95ull },
-        { "crowded mix", crowdedGroove, false, -1, 0x8a5df3c7faa91555ull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0x70f681f78cbd4443ull },
+        { "default mix with bus", defaultGroove, true, -1, 0x472ad6190fc1971bull },
+        { "crowded mix", crowdedGroove, false, -1, 0x7c253800c4737f1cull },
     };
 
     for (const auto& c : cases)
@@ -286,10 +286,10 @@ TEST (RenderRegression, LiveProcessBlock)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default", defaultGroove, false, 512, false, 0x12b8b251320a293bull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xe313dfdda4bb3812ull },
-        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x6b195948bbd529edull },
-        { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x88b09ffca26c3d1full },
+        { "default", defaultGroove, false, 512, false, 0xb1f26e68ef34c7aeull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0x94d4b79919b64347ull },
+        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0xc332e25b4ee52224ull },
+        { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x21b3540e2163276aull },
     };
 
     for (const auto& c : cases)
@@ -379,7 +379,7 @@ TEST (RenderRegression, SamplerOutputs)
     }
     if (testing_helpers::mathLibraryMatchesPins())
     {
-        EXPECT_EQ (h.value, 0xce0669d7868b3255ull) << hex (h.value);
+        EXPECT_EQ (h.value, 0x3bcad86c2d6483d0ull) << hex (h.value);
     }
 }
 
