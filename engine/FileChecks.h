@@ -130,10 +130,16 @@ inline bool readerRanDry (const juce::AudioFormatReader& reader, const juce::Aud
 
 // Whether a reader's frames are ones the framework's readers can walk: a header claiming 0-bit
 // samples divides by a zero frame size, and frames wider than the readers' work buffer are read
-// 0 at a time for ever.
+// 0 at a time for ever. The WAV and AIFF readers decode only whole-byte widths of 8 to 32 bits
+// (another width, 12 say, would read as silence).
 inline bool isDecodableFrame (const juce::AudioFormatReader& reader)
 {
-    return reader.numChannels >= 1 && reader.numChannels <= 64 && reader.bitsPerSample >= 8 && reader.bitsPerSample <= 32;
+    if (reader.numChannels < 1 || reader.numChannels > 64 || reader.bitsPerSample < 8 || reader.bitsPerSample > 32)
+        return false;
+    const auto format = reader.getFormatName();
+    if (format == "WAV file" || format == "AIFF file")
+        return reader.bitsPerSample % 8 == 0;
+    return true;
 }
 
 // The entry name inside folder. File::getChildFile reads a name starting with '~' as a path from the

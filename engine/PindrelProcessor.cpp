@@ -74,6 +74,7 @@ PindrelProcessor::PindrelProcessor()
     for (auto* param : getParameters())
         param->addListener (&parameterWatch);
 
+    sampler.retireClock = &millisecondClock;
     generate();
     startTimer (activeTimerMs);
 }
@@ -286,7 +287,7 @@ void PindrelProcessor::runTimerTick()
         switchSlot (playingSlot);
 
     if (! sampler.retired.empty())
-        sampler.purgeRetired (juce::Time::getMillisecondCounter(), 2000);
+        sampler.purgeRetired (millisecondClock.now(), 2000);
 
     if (undoCheckDue())
         updateUndoHistory();

@@ -90,8 +90,13 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The processor timer; public so that tests can drive it tick by tick.
+    // The processor timer; public so that tests can drive it tick by tick, and hold its own ticks
+    // (it stays stopped until the processor is gone).
     void timerCallback() override;
+    void holdTimer() { stopTimer(); }
+
+    // Every wait and expiry of this instance and its window reads this clock.
+    pn::Clock millisecondClock;
 
     //==============================================================================
     // Lifecycle and change notification
@@ -222,7 +227,8 @@ public:
     juce::String stepPreset (int delta);
 
     // Export
-    double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out) const;
+    // asClip: times as a clip placed once holds them (see appendExportEvents), for the MIDI files.
+    double buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out, bool asClip = false) const;
     void addTempoAndMeter (juce::MidiMessageSequence& sequence) const;
     juce::String writeMidiFile (bool withFeel);
     bool writeRowMidiFile (int row, bool withFeel, const juce::File& target);

@@ -321,7 +321,8 @@ void PindrelProcessor::switchSlot (int slot)
     rowFocused.fill (false);
 
     auto& target = slots[(size_t) slot];
-    if (target.used)
+    const bool stored = target.used;
+    if (stored)
     {
         const auto divisions = pattern.division;
         const auto inUse = pattern.inUse;
@@ -354,7 +355,16 @@ void PindrelProcessor::switchSlot (int slot)
     historyIndex = -1;
     pushHistory();
 
-    if (getBars() != pattern.bars)
+    if (stored && getBars() != pattern.bars)
+    {
+        // A stored slot comes back as stored: the length follows its bar count (one change the
+        // host sees), and the timer, its mirror set, does not take it for a new length.
+        setParameterPlain (pn::ids::bars, pattern.bars == 1 ? 0.0f : (pattern.bars == 2 ? 1.0f : 2.0f));
+        syncGeneratorMirrors();
+        rebuildPlayback();
+        notifyModelChanged (pn::patternChanged);
+    }
+    else if (getBars() != pattern.bars)
     {
         regenerate();
     }

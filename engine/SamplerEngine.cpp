@@ -952,7 +952,9 @@ void SamplerEngine::setRowSample (int row, SampleDataPtr sample)
     rowSampleRaw[r].store (rowSamples[r].get());
     stopRow[r].store (true);
     if (previous != nullptr)
-        retired.push_back ({ std::move (previous), juce::Time::getMillisecondCounter(), audioPhase.load() });
+        retired.push_back ({ std::move (previous),
+                             retireClock != nullptr ? retireClock->now() : juce::Time::getMillisecondCounter(),
+                             audioPhase.load() });
 }
 
 SampleDataPtr SamplerEngine::getRowSample (int row) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Clock.h"
 #include "engine/Pattern.h"
 #include "engine/RowSoundParams.h"
 #include "engine/SampleData.h"
@@ -74,6 +75,8 @@ public:
     std::array<std::atomic<const pn::SampleData*>, pn::numRows> rowSampleRaw;
     std::array<std::atomic<bool>, pn::numRows> stopRow;
     std::vector<RetiredSample> retired;
+    // Stamps retirements; the framework's counter when none is set.
+    const pn::Clock* retireClock = nullptr;
     double sampleRate = 48000.0;
     // Odd while the audio thread is inside a block, even between blocks; its release at the
     // end of a block orders every read of a retired sample before the sample is released.

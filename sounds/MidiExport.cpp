@@ -3,6 +3,8 @@
 
 #include "engine/PindrelProcessor.h"
 
+#include <cmath>
+
 namespace pn
 {
 FeelSettings exportFeel (FeelSettings feel, bool withFeel) noexcept
@@ -50,7 +52,7 @@ bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const juce::F
 } // namespace pn
 
 double appendExportEvents (const Pattern& pattern, const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out,
-                           double offsetBeats, int64_t cycle)
+                           double offsetBeats, int64_t cycle, bool asClip)
 {
     PlaybackEvents rendered;
     rendered.reserve (PindrelProcessor::eventReserve);
@@ -59,6 +61,13 @@ double appendExportEvents (const Pattern& pattern, const FeelSettings& feel, con
     {
         if (! e.passesChance (cycle))
             continue;
+        if (asClip)
+        {
+            // The time before the renderer wrapped it into the pattern.
+            const double unwrapped = e.gridBeat + e.offsetMs * (feel.tempo / 60000.0);
+            if (std::isfinite (unwrapped))
+                e.time = unwrapped;
+        }
         e.time += offsetBeats;
         e.chance = 100;
         out.push_back (e);

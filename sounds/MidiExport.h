@@ -26,5 +26,8 @@ bool writeMidiSequence (const juce::MidiMessageSequence& sequence, const FolderH
 // Renders the pattern through the feel renderer (rows flagged in `excluded` left out), keeps the
 // events that pass the chance test of loop cycle `cycle`, and appends them to `out` with
 // `offsetBeats` added to their times and chance 100. Returns the pattern's length in beats.
+// Played as a loop, a hit the feel moves across the pattern's start or end wraps to its other
+// end; asClip keeps it where the feel put it instead (before the start, into the pattern before;
+// past the end, into the one after), and the list then need not be in time order.
 double appendExportEvents (const Pattern& pattern, const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out,
-                           double offsetBeats, int64_t cycle);
+                           double offsetBeats, int64_t cycle, bool asClip = false);

@@ -3,6 +3,7 @@
 #include "sounds/MidiExport.h"
 #include "sounds/PrivateFolder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -27,22 +28,34 @@ double toTick (double ticks) noexcept
     return (double) juce::roundToInt (ticks);
 }
 
-// Adds the export events as notes, then the end-of-track event. Every event lies within
-// 0..end of track: a note that would ring past the end is cut there, so end-of-track is the
-// last event of the track. Drum files use each row's fixed note on channel 10 with short notes;
-// a row file uses channel 1, note 60 + the event's note and its own length when it has one.
-void addNotes (juce::MidiMessageSequence& sequence, const PlaybackEvents& events, double totalBeats, bool rowFile)
+// Adds the export events (clip times) as notes, then the end-of-track event. Every event lies
+// within 0..end of track: a hit the feel moves before the start sits at tick 0, one past the end
+// on its last tick, and a note that would ring past the end is cut there, so end-of-track is the
+// last event of the track and no note is shorter than a tick. Drum files use each row's fixed
+// note on channel 10 with short notes; a row file uses channel 1, note 60 + the event's note and
+// its own length when it has one.
+void addNotes (juce::MidiMessageSequence& sequence, PlaybackEvents events, double totalBeats, bool rowFile)
 {
     const double end = toTick (std::max (totalBeats, 0.0) * ticksPerBeat);
+    if (end < 1.0)
+    {
+        sequence.addEvent (juce::MidiMessage::endOfTrack(), 0.0);
+        sequence.updateMatchedPairs();
+        return;
+    }
+    // In time order, so that a note-off and the next note-on of that note on one tick keep their
+    // order (clip times need not be sorted).
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const PlaybackEvent& a, const PlaybackEvent& b) { return a.time < b.time; });
     for (const auto& e : events)
     {
         const int velocity = juce::jlimit (1, 127, (int) std::lround (e.velocity * 127.0f));
-        const double onFraction = e.time * ticksPerBeat;
-        const double on = juce::jlimit (0.0, end, toTick (onFraction));
+        const double onFraction = juce::jlimit (0.0, end, e.time * ticksPerBeat);
+        const double on = juce::jlimit (0.0, end - 1.0, toTick (onFraction));
         const int channel = rowFile ? 1 : 10;
         const int note = rowFile ? juce::jlimit (0, 127, 60 + e.note) : rowMidiNote (e.row);
         const double ticks = rowFile && e.lengthBeats > 0.0 ? e.lengthBeats * ticksPerBeat - 1.0 : drumNoteTicks;
-        const double off = juce::jlimit (on, end, toTick (onFraction + ticks));
+        const double off = juce::jlimit (on + 1.0, end, toTick (onFraction + ticks));
 
         sequence.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), on);
         sequence.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), off);
@@ -52,18 +65,19 @@ void addNotes (juce::MidiMessageSequence& sequence, const PlaybackEvents& events
 }
 } // namespace
 
-double PindrelProcessor::buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out) const
+double PindrelProcessor::buildExportEvents (const FeelSettings& feel, const RowMask& excluded, PlaybackEvents& out,
+                                            bool asClip) const
 {
     out.clear();
     if (! (songMode.load() && ! songChain.empty()))
-        return appendExportEvents (pattern, feel, excluded, out, 0.0, 0);
+        return appendExportEvents (pattern, feel, excluded, out, 0.0, 0, asClip);
 
     // The chain as playback publishes it: its first 16 entries that name a slot; an entry's
     // position in that list is its chance cycle, as in the first pass of the song.
     double total = 0.0;
     pn::forEachPlayedChainEntry (songChain, [&] (const SongChainEntry& entry, int position) {
         const Pattern p = entry.fill ? getSlotFillPattern (entry.slot) : getSlotPattern (entry.slot);
-        total += appendExportEvents (p, feel, excluded, out, total, position);
+        total += appendExportEvents (p, feel, excluded, out, total, position, asClip);
         return true;
     });
     return total;
@@ -87,7 +101,7 @@ juce::MidiMessageSequence PindrelProcessor::makeGrooveMidiSequence (bool withFee
             excluded[(size_t) r] = true;
 
     PlaybackEvents events;
-    const double total = buildExportEvents (feel, excluded, events);
+    const double total = buildExportEvents (feel, excluded, events, true);
 
     juce::MidiMessageSequence sequence;
     sequence.addEvent (juce::MidiMessage::textMetaEvent (3, "Pindrel " + styleName (getStyle())), 0.0);
@@ -108,7 +122,7 @@ juce::MidiMessageSequence PindrelProcessor::makeRowMidiSequence (int row, bool w
     excluded[(size_t) row] = false;
 
     PlaybackEvents events;
-    const double total = buildExportEvents (feel, excluded, events);
+    const double total = buildExportEvents (feel, excluded, events, true);
 
     sequence.addEvent (juce::MidiMessage::textMetaEvent (3, getRowName (row)), 0.0);
     addTempoAndMeter (sequence);

@@ -91,7 +91,7 @@ String PindrelProcessor::currentPresetFile()
 
     const auto folder = presetsFolder();
     const auto folderPath = folder.getFullPathName();
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = millisecondClock.now();
     if (presetFileCacheName == presetName && presetFileCacheFolder == folderPath)
     {
         // A miss stays a miss until the name or the folder changes: a feel's name never

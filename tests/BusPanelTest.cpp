@@ -162,6 +162,7 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
     window.setLookAndFeel (&look);
     window.setSize (800, 600);
     const int desktopComponents = juce::Desktop::getInstance().getNumComponents();
+    const testing_helpers::ShownOnDesktop shown (window); // the call-out takes the keyboard focus
 
     // Opens a panel in a call-out on the window, closes it and reports whether it is all gone.
     auto openAndClose = [&] (bool checkLook = false) -> bool {
@@ -169,7 +170,7 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
         juce::Component::SafePointer<BusPanel> panel (owned.get());
         juce::Component::SafePointer<juce::CallOutBox> box (
             &juce::CallOutBox::launchAsynchronously (std::move (owned), { 300, 20, 40, 20 }, &window));
-        testing_helpers::pumpMessages (5);
+        testing_helpers::drainMessages(); // the launch enters the modal state on a message
 
         if (checkLook && panel != nullptr)
         {
@@ -181,8 +182,7 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
         }
         if (box != nullptr)
             box->dismiss();
-        for (int i = 0; i < 100 && (box != nullptr || panel != nullptr); ++i)
-            testing_helpers::pumpMessages (2);
+        testing_helpers::pumpUntil ([&] { return box == nullptr && panel == nullptr; });
         return box == nullptr && panel == nullptr && window.getNumChildComponents() == 0;
     };
 
@@ -208,12 +208,12 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
     {
         EXPECT_LT (heapInUse() - before, 25 * footprint);
     }
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents + 1); // the window itself
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     // With every attachment gone, the parameters still move and notify.
     for (auto* id : busIds)
         processor.parameters.getParameter (id)->setValueNotifyingHost (0.5f);
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     window.setLookAndFeel (nullptr);
 }

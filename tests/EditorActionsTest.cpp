@@ -6,6 +6,7 @@
 #include "ui/editor/OpenExternal.h"
 #include "ui/widgets/BusPanel.h"
 
+#include "tests/AssertionGuard.h"
 #include "tests/EditorRig.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace
 using testing_helpers::click;
 using testing_helpers::EditorRig;
 using testing_helpers::GestureCounter;
+using testing_helpers::isMenuShowing;
 using testing_helpers::rightClick;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
@@ -138,7 +140,7 @@ TEST (EditorActions, GenerateFillAndVaryActOrSayWhyNot)
 
     // Right-click GENERATE opens its menu; "Unlock All Rows" clears every lock and held flag.
     rightClick (generate);
-    testing_helpers::pumpMessages (20);
+    EXPECT_TRUE (isMenuShowing (*rig.editor));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     p.rowHeld[9] = true;
     auto items = menuItems (rig.editor->buildGenerateMenu());
@@ -276,14 +278,15 @@ TEST (EditorActions, ClearMenuClearsTheSelectedRowOrTheWholeGrid)
     // The right-click shows the menu; closing the window with it open leaves nothing behind.
     EditorRig rig (Wrapper::wrapperType_VST3);
     rightClick (rig.get<RightClickButton> ("clearButton"));
-    testing_helpers::pumpMessages (20);
+    EXPECT_TRUE (isMenuShowing (*rig.editor));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     rightClick (rig.get<RightClickButton> ("clearButton"));
-    testing_helpers::pumpMessages (20);
-    rig.editor.reset();
-    testing_helpers::pumpMessages (50);
+    EXPECT_TRUE (isMenuShowing (*rig.editor));
+    rig.closeEditor();
+    EXPECT_TRUE (
+        testing_helpers::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    testing_helpers::drainMessages(); // the closed menu's window goes
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 //==============================================================================
@@ -518,6 +521,7 @@ TEST (EditorActions, HeartKeepsTheGrooveOrSaysWhy)
 TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
 {
     EditorRig rig (Wrapper::wrapperType_VST3);
+    rig.showOnDesktop();
     auto& bus = rig.get<juce::ToggleButton> ("busButton");
     const int children = rig.editor->getNumChildComponents();
 
@@ -529,9 +533,7 @@ TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
         ASSERT_EQ (box->getNumChildComponents(), 1);
         EXPECT_NE (dynamic_cast<BusPanel*> (box->getChildComponent (0)), nullptr);
         click (bus);
-        for (int k = 0; k < 50 && rig.find ("busCallOut") != nullptr; ++k)
-            testing_helpers::pumpMessages (2);
-        ASSERT_EQ (rig.find ("busCallOut"), nullptr) << i;
+        ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return rig.find ("busCallOut") == nullptr; })) << i;
     }
     EXPECT_EQ (rig.editor->getNumChildComponents(), children);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
@@ -548,6 +550,7 @@ TEST (EditorActions, BusCallOutOpensAndClosesFiftyTimes)
 TEST (EditorActions, BusCallOutClosedDuringAKnobDragEndsTheGesture)
 {
     EditorRig rig (Wrapper::wrapperType_VST3);
+    rig.showOnDesktop();
     GestureCounter counter;
     rig.processor->addListener (&counter);
     click (rig.get<juce::ToggleButton> ("busButton"));
@@ -561,13 +564,12 @@ TEST (EditorActions, BusCallOutClosedDuringAKnobDragEndsTheGesture)
     glue->mouseDown (testing_helpers::mouseEvent (*glue, centre, centre, 1));
     glue->mouseDrag (testing_helpers::mouseEvent (*glue, centre.translated (0.0f, -30.0f), centre, 1));
     EXPECT_TRUE (box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     ASSERT_NE (glue, nullptr);
     EXPECT_FALSE (box->isVisible());
 
     glue->mouseUp (testing_helpers::mouseEvent (*glue, centre.translated (0.0f, -30.0f), centre, 1, {}));
-    testing_helpers::pumpMessages (20);
-    EXPECT_EQ (glue, nullptr);
+    EXPECT_TRUE (testing_helpers::pumpUntil ([&] { return glue == nullptr; }));
     EXPECT_EQ (rig.find ("busCallOut"), nullptr);
     const int index = rig.parameter (pn::ids::busGlue).getParameterIndex();
     EXPECT_EQ (counter.begins, (std::map<int, int> { { index, 1 } }));
@@ -585,7 +587,7 @@ TEST (EditorActions, BusCallOutClosedDuringAKnobDragEndsTheGesture)
         low.mouseDown (testing_helpers::mouseEvent (low, centre, centre, 1));
         low.mouseDrag (testing_helpers::mouseEvent (low, centre.translated (0.0f, -30.0f), centre, 1));
         box->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
         EXPECT_FALSE (box->isVisible());
     }
 }
@@ -615,6 +617,9 @@ TEST (EditorActions, ExportAllWritesTheFolderAndRevealsIt)
     // A disk that fills up: writes past a few kilobytes fail, and nothing is left behind.
     const auto target = freshFolder ("export-blocked");
     {
+        // The writer asserts when the disk is full, as it is meant to here.
+        const testing_helpers::AllowAssertion headerWrite ("juce_WavAudioFormat.cpp", 1668),
+            seek ("juce_WavAudioFormat.cpp", 1689);
         const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
         rlimit old {};
         ::getrlimit (RLIMIT_FSIZE, &old);

@@ -327,9 +327,27 @@ TEST (EditorConstruction, ScaleAndStandaloneWindowLimits)
     auto& editor = *rig.editor;
 
     {
+        // As the standalone window holds it: the window sizes a holder, the editor scales inside it.
+        struct Holder : juce::Component
+        {
+            explicit Holder (juce::Component& e)
+                : editor (e)
+            {
+                addAndMakeVisible (editor);
+                childBoundsChanged (&editor);
+            }
+            void childBoundsChanged (juce::Component* child) override
+            {
+                if (child == &editor)
+                    setSize (editor.getBoundsInParent().getWidth(), editor.getBoundsInParent().getHeight());
+            }
+            juce::Component& editor;
+        } holder (editor);
+
         juce::DocumentWindow window ("Pindrel", juce::Colours::black, juce::DocumentWindow::allButtons, false);
-        window.setContentNonOwned (&editor, true);
-        testing_helpers::pumpMessages (100);
+        const auto* ownLimits = window.getConstrainer();
+        window.setContentNonOwned (&holder, true);
+        ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return window.getConstrainer() != ownLimits; }));
 
         editor.setWindowScale (1.25f);
         editor.setScaleFactor (2.0f);
@@ -354,8 +372,8 @@ TEST (EditorConstruction, ScaleAndStandaloneWindowLimits)
         // In the standalone form the editor's look is the default while it lives.
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor.getLookAndFeel());
 
-        rig.editor.reset();
-        EXPECT_NE (window.getConstrainer(), limits); // the window has its own constrainer back
+        rig.closeEditor();
+        EXPECT_EQ (window.getConstrainer(), ownLimits); // the window has its own constrainer back
         EXPECT_EQ (dynamic_cast<PindrelLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     }
 }
@@ -363,11 +381,12 @@ TEST (EditorConstruction, ScaleAndStandaloneWindowLimits)
 TEST (EditorConstruction, ClosingWithTheBusCallOutOpen)
 {
     EditorRig rig (juce::AudioProcessor::wrapperType_VST3);
+    rig.showOnDesktop();
     rig.get<juce::ToggleButton> ("busButton").onClick();
     ASSERT_NE (rig.find ("busCallOut"), nullptr);
-    rig.editor.reset();
+    rig.closeEditor();
     EXPECT_EQ (rig.processor->getNumModelListeners(), 0);
-    testing_helpers::pumpMessages (50); // the call-out's finished notice finds no editor
+    testing_helpers::drainMessages(); // the call-out's finished notice finds no editor
 }
 
 // A host may close the window while a knob is held: every gesture begun still ends.
@@ -378,6 +397,7 @@ TEST (EditorConstruction, ClosingDuringAKnobDragEndsItsGesture)
     {
         SCOPED_TRACE (control);
         EditorRig rig (juce::AudioProcessor::wrapperType_VST3);
+        rig.showOnDesktop();
         GestureCounter counter;
         rig.processor->addListener (&counter);
 
@@ -400,7 +420,7 @@ TEST (EditorConstruction, ClosingDuringAKnobDragEndsItsGesture)
         slider->mouseDrag (mouseEvent (*slider, centre.translated (0.0f, -30.0f), centre, 1));
         ASSERT_GT (counter.total(), 0);
 
-        rig.editor.reset();
+        rig.closeEditor();
         EXPECT_EQ (counter.begins, counter.ends);
         rig.processor->removeListener (&counter);
     }

@@ -73,26 +73,37 @@ struct RepaintSpy : juce::CachedComponentImage
     }
 };
 
-// A processor of the given form and its editor, made the way a host makes them.
+// A processor of the given form and its editor, made the way a host makes them. Time is the
+// test's: both timers are held (tick them with processor->timerCallback() and tick()) and the
+// instance's clock reads `clockMs`, which only advance() moves.
 struct EditorRig
 {
     explicit EditorRig (Wrapper form)
         : processor (makeProcessor (form))
     {
+        processor->holdTimer();
+        processor->millisecondClock.source = [this] { return clockMs; };
         editor.reset (dynamic_cast<PindrelEditor*> (processor->createEditorIfNeeded()));
         if (editor == nullptr)
             throw std::runtime_error ("no editor");
+        editor->holdTimer();
     }
 
     ~EditorRig()
     {
+        closeEditor();
+        processor.reset();
+    }
+
+    // Closes the window as a host does: the processor is told before the editor goes.
+    void closeEditor()
+    {
         if (editor != nullptr)
         {
             editor->setCachedComponentImage (nullptr);
-            processor->editorBeingDeleted (editor.get()); // as the host's wrapper does
+            processor->editorBeingDeleted (editor.get());
         }
         editor.reset();
-        processor.reset();
     }
 
     template <typename T>
@@ -112,7 +123,9 @@ struct EditorRig
     }
 
     void tick() { editor->refreshTickNow(); }
+    void advance (juce::uint32 milliseconds) { clockMs += milliseconds; }
 
+    juce::uint32 clockMs = 1000000;
     std::unique_ptr<PindrelProcessor> processor;
     std::unique_ptr<PindrelEditor> editor;
 };

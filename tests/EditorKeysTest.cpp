@@ -119,7 +119,7 @@ TEST (EditorKeys, TheKeyTable)
         rig.editor->refreshTickNow();
         ClickCounter counter (rig);
         EXPECT_EQ (rig.editor->keyPressed (c.press), c.consumed);
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
         EXPECT_EQ (counter.clicked(), c.clicked);
     }
 }
@@ -131,7 +131,7 @@ TEST (EditorKeys, KeysWithDirectEffects)
     {
         EditorRig rig (form);
         EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::spaceKey)));
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
         EXPECT_TRUE (rig.processor->previewPlaying.load());
     }
 
@@ -291,7 +291,7 @@ TEST (EditorKeys, CtrlDDuplicatesTheSelectionForward)
         EXPECT_EQ (rig.status(), text);
         EXPECT_DOUBLE_EQ (grid.selectionStartBeat, s);
     }
-    testing_helpers::pumpMessages (20); // no DOUBLE click was posted
+    testing_helpers::drainMessages(); // no DOUBLE click was posted
     EXPECT_EQ (p.pattern.bars, 2);
 
     // In four bars, a copy into bar 3 pages the grid there.
@@ -334,7 +334,8 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
     }
     editor.addToDesktop (0);
     editor.setVisible (true);
-    testing_helpers::pumpMessages (20);
+    ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return editor.isShowing(); }));
+    testing_helpers::drainMessages();
 
     struct Case
     {
@@ -358,7 +359,7 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
         editor.mouseDown (testing_helpers::mouseEvent (*c.clicked, at, at, 1));
         EXPECT_TRUE (c.focused->hasKeyboardFocus (false)); // nothing happens until the posted message
         focusLost = false;
-        testing_helpers::pumpMessages (10);
+        testing_helpers::drainMessages();
         if (focusLost && (! c.editorTakesTheKeys || ! editor.hasKeyboardFocus (false)))
             GTEST_SKIP() << "another window took the keyboard focus";
         EXPECT_EQ (editor.hasKeyboardFocus (false), c.editorTakesTheKeys);
@@ -369,6 +370,6 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
     editor.removeChildComponent (&other);
     editor.removeChildComponent (&field);
     editor.removeFromDesktop();
-    rig.editor.reset();
-    testing_helpers::pumpMessages (10);
+    rig.closeEditor();
+    testing_helpers::drainMessages();
 }

@@ -75,7 +75,9 @@ void openAndClose (Wrapper form)
             EXPECT_EQ (processor->getNumModelListeners(), 1);
 
             // Use it a little: ticks, a message, a notice, a generated groove, a row and a track.
-            testing_helpers::pumpMessages (40);
+            editor.refreshTickNow();
+            processor->timerCallback();
+            testing_helpers::drainMessages();
             child<PerfBar> (editor, "perfBar").onStatus ("status " + juce::String (i));
             processor->notifyModelChanged (pn::allChanged);
             if (i % 5 == 0)
@@ -85,9 +87,9 @@ void openAndClose (Wrapper form)
             if (i % 11 == 0)
                 child<juce::ToggleButton> (editor, "busButton").onClick(); // left open on closing
             editor.selectRow (i % 8);
-            testing_helpers::pumpMessages (10);
+            testing_helpers::drainMessages();
         }
-        testing_helpers::pumpMessages (20); // what the closed editor posted finds no editor
+        testing_helpers::drainMessages(); // what the closed editor posted finds no editor
         EXPECT_EQ (PindrelEditor::getNumLiveEditors(), 0);
     }
 
@@ -104,12 +106,12 @@ void openAndClose (Wrapper form)
         parameter->setValueNotifyingHost (random.nextFloat());
     processor->generate();
     processor->notifyModelChanged (pn::allChanged);
-    testing_helpers::pumpMessages (100);
+    testing_helpers::drainMessages();
     processor->timerCallback();
 
     audio.reset();
     processor.reset();
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
 }
 } // namespace
 

@@ -56,6 +56,43 @@ TEST (EditorRefresh, DeadlinesHoldAcrossTheCounterWrap)
     EXPECT_TRUE (pn::isBefore (2000u + 0x90000000u, 2000u));
 }
 
+// What waits or expires reads the instance's clock, which the test moves: the status line, the
+// FILL light and a replaced sample each last their time to the millisecond, however slow the run.
+TEST (EditorRefresh, ExpiriesFollowTheInstanceClock)
+{
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    auto& p = *rig.processor;
+
+    rig.get<PerfBar> ("perfBar").onStatus ("Hello");
+    rig.advance (5999);
+    rig.tick();
+    EXPECT_EQ (statusLine (rig), "Hello");
+    rig.advance (1);
+    rig.tick();
+    EXPECT_NE (statusLine (rig), "Hello");
+
+    auto& fill = rig.get<juce::TextButton> ("fillButton");
+    fill.onClick(); // a simulated click would hold the button down for the framework's own 100 ms
+    rig.tick();
+    EXPECT_TRUE (fill.getToggleState());
+    rig.advance (179);
+    rig.tick();
+    EXPECT_TRUE (fill.getToggleState());
+    rig.advance (1);
+    rig.tick();
+    EXPECT_FALSE (fill.getToggleState());
+
+    // A sample replaced while the audio thread may hold it is released 2000 ms later, not before.
+    p.setBuiltInKit (1);
+    ASSERT_FALSE (p.sampler.retired.empty());
+    rig.advance (2000);
+    p.timerCallback();
+    EXPECT_FALSE (p.sampler.retired.empty());
+    rig.advance (1);
+    p.timerCallback();
+    EXPECT_TRUE (p.sampler.retired.empty());
+}
+
 TEST (EditorRefresh, LcdInformationLine)
 {
     const auto tempDir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pindrel-lcd-test");
@@ -313,6 +350,16 @@ TEST (EditorRefresh, PresetsCaptionNeedsAnExistingFile)
     rig.tick();
     EXPECT_EQ (presets.getButtonText(), "Late Night");
 
+    // The file goes: the caption follows at the next look, a second of the clock later.
+    file.moveFileTo (folder.getChildFile ("Moved.pindrel"));
+    rig.advance (999);
+    rig.tick();
+    EXPECT_EQ (presets.getButtonText(), "Late Night");
+    rig.advance (1);
+    rig.tick();
+    EXPECT_EQ (presets.getButtonText(), "MY PRESETS");
+    file.replaceWithText ("<x/>");
+
     // A feel's name has no file.
     p.presetName = "2-Step - Sunday Skip";
     p.presetFile.clear();
@@ -341,7 +388,7 @@ TEST (EditorRefresh, FourBarsShowTheBarPagesAndMakeRoom)
     EXPECT_EQ (grid.visibleBars, 2);
 
     rig.get<juce::TextButton> ("barsPageButtons[1]").triggerClick();
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     EXPECT_EQ (grid.firstVisibleBar, 2);
 
     p.pattern.bars = 2;
@@ -533,6 +580,6 @@ TEST (EditorRefresh, DialogsOfTheStandaloneFormGetABackdrop)
         dialog.reset();
         content.reset();
         rig.tick();
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
     }
 }

@@ -7,6 +7,7 @@
 
 #include "tests/TestHelpers.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,7 +16,32 @@ namespace testing_helpers
 {
 using Wrapper = juce::AudioProcessor::WrapperType;
 
-// A processor of the given form and its editor, made the way a host makes them.
+// Puts a component on the desktop, shown, for as long as this lives: what takes the keyboard
+// focus (a call-out, a text box) needs a showing parent.
+class ShownOnDesktop
+{
+public:
+    explicit ShownOnDesktop (juce::Component& c)
+        : component (&c)
+    {
+        c.addToDesktop (0);
+        c.setVisible (true);
+    }
+    ~ShownOnDesktop()
+    {
+        if (component != nullptr && component->isOnDesktop())
+            component->removeFromDesktop();
+    }
+    ShownOnDesktop (const ShownOnDesktop&) = delete;
+    ShownOnDesktop& operator= (const ShownOnDesktop&) = delete;
+
+private:
+    juce::Component::SafePointer<juce::Component> component;
+};
+
+// A processor of the given form and its editor, made the way a host makes them. Time is the
+// test's: both timers are held (tick them with processor->timerCallback() and tick()) and the
+// instance's clock reads `clockMs`, which only advance() moves.
 struct EditorRig
 {
     explicit EditorRig (Wrapper form)
@@ -23,14 +49,30 @@ struct EditorRig
         juce::AudioProcessor::setTypeOfNextNewPlugin (form);
         processor = std::make_unique<PindrelProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor->holdTimer();
+        processor->millisecondClock.source = [this] { return clockMs; };
         editor.reset (dynamic_cast<PindrelEditor*> (processor->createEditorIfNeeded()));
+        if (editor == nullptr)
+            throw std::runtime_error ("no editor");
+        editor->holdTimer();
     }
 
-    ~EditorRig()
+    ~EditorRig() { closeEditor(); }
+
+    // Closes the window as a host does: the processor is told before the editor goes.
+    void closeEditor()
     {
+        shown.reset();
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
         editor.reset();
-        processor.reset();
     }
+
+    // Shows the editor in a window of its own on the desktop, as a host's window holds it.
+    void showOnDesktop() { shown = std::make_unique<ShownOnDesktop> (*editor); }
+
+    void tick() { editor->refreshTickNow(); }
+    void advance (juce::uint32 milliseconds) { clockMs += milliseconds; }
 
     juce::Component* find (const juce::String& id) const { return findIn (*editor, id); }
 
@@ -79,8 +121,10 @@ struct EditorRig
 
     juce::String status() const { return get<juce::Label> ("statusLabel").getText(); }
 
+    juce::uint32 clockMs = 1000000;
     std::unique_ptr<PindrelProcessor> processor;
     std::unique_ptr<PindrelEditor> editor;
+    std::unique_ptr<ShownOnDesktop> shown;
 };
 
 // Counts the change gestures the host sees, per parameter index.
@@ -112,11 +156,28 @@ inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, j
                              clicks, at != downAt);
 }
 
+// Whether a pop-up menu is showing inside the component (menus open as the window's children)
+// or on the desktop.
+inline bool isMenuShowing (juce::Component& root)
+{
+    std::function<bool (juce::Component&)> search = [&search] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+            if ((child->getName() == "menu" && child->isVisible()) || search (*child))
+                return true;
+        return false;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+            return true;
+    return search (root);
+}
+
 // A button's simulated click, run: the framework posts it, the pump delivers it.
 inline void click (juce::Button& button)
 {
     button.triggerClick();
-    pumpMessages (20);
+    drainMessages();
 }
 
 // A right press and release at the button's centre.

@@ -37,7 +37,7 @@ struct EditorRowsTest : ::testing::Test
         ASSERT_NE (item, nullptr) << text;
         ASSERT_TRUE (item->isEnabled) << text;
         item->action();
-        testing_helpers::pumpMessages (10);
+        testing_helpers::drainMessages();
     }
 
     // Track 9 as a bass track, tracks 10-12 as drum tracks.
@@ -395,11 +395,9 @@ TEST_F (EditorRowsTest, MenusOpenInsideTheWindow)
     for (const auto& [name, open] : openers)
     {
         open();
-        testing_helpers::pumpMessages (20);
         EXPECT_EQ (editor.getNumChildComponents(), children + 1) << name;
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << name;
-        testing_helpers::pumpMessages (20);
-        EXPECT_EQ (editor.getNumChildComponents(), children) << name;
+        EXPECT_TRUE (testing_helpers::pumpUntil ([&] { return editor.getNumChildComponents() == children; })) << name;
     }
 }
 
@@ -433,7 +431,7 @@ TEST_F (EditorRowsTest, KeyRootAndTuneToKeyThroughThePitchPanel)
     auto& l = lane();
     l.mouseDown (widgettest::mouse (l, l.layoutButtons (2).getCentre().toFloat()));
     ASSERT_EQ (l.getMode(), VelocityLane::pitchMode);
-    testing_helpers::pumpMessages (60); // the editor's timer hands the lane the root notes
+    rig.tick(); // the editor's timer hands the lane the root notes
 
     runItem (l.buildKeyMenu(), "A");
     EXPECT_EQ (p.grooveKey, 9);

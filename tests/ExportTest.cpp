@@ -608,6 +608,48 @@ TEST (ExportMidi, RowFileNotesAndLengths)
     EXPECT_FALSE (p.isRowExportable (-1));
 }
 
+// A clip dropped once holds every hit where the feel put it: one pulled before the start sits at
+// tick 0 (not at the clip's last tick), one pushed past the end keeps a tick before the end, and
+// in a song a hit pulled before its pattern's start lands at the end of the pattern before.
+TEST (ExportMidi, HitsMovedAcrossTheClipEdgesStayInsideIt)
+{
+    ExportRig rig;
+    auto& p = rig.p;
+    rig.hit (0, 0, 127).offset = -10;  // the first downbeat, 10 ms (20.8 ticks) early
+    rig.hit (0, 16, 100).offset = -10; // bar 2's downbeat, early
+    p.pattern.division[1] = 3;         // the Snare in 1/32: its last step is 120 ticks from the end
+    rig.hit (1, 63, 90).offset = 20;
+    p.setParameterPlain ("snare_nudge", 40.0f); // 60 ms (124.8 ticks) late: past the end
+    const int end = 2 * 4 * 960;
+
+    auto onTicks = [&] (const juce::MidiMessageSequence& track, int trackEnd) {
+        std::vector<int> on;
+        for (const auto& n : notesOf (track))
+        {
+            on.push_back (n.tick);
+            EXPECT_GT (n.offTick, n.tick) << n;
+            EXPECT_LE (n.offTick, trackEnd) << n;
+        }
+        expectTrackEndsLast (track, trackEnd);
+        return on;
+    };
+    EXPECT_EQ (onTicks (readMidi (p.writeMidiFile (true)).track, end), (std::vector<int> { 0, 3819, end - 1 }));
+    const auto dir = freshFolder ("clip-edges");
+    const auto kick = dir.getChildFile ("kick.mid");
+    ASSERT_TRUE (p.writeRowMidiFile (0, true, kick));
+    EXPECT_EQ (onTicks (readMidi (kick.getFullPathName()).track, end), (std::vector<int> { 0, 3819 }));
+
+    // Without feel nothing moves.
+    EXPECT_EQ (onTicks (readMidi (p.writeMidiFile (false)).track, end), (std::vector<int> { 0, 3840, end - 120 }));
+
+    // Song A A: the second A's early downbeat closes the first, the first's late Snare opens the second.
+    p.songChain = { { 0, false }, { 0, false } };
+    p.songMode.store (true);
+    EXPECT_EQ (onTicks (readMidi (p.writeMidiFile (true)).track, 2 * end),
+               (std::vector<int> { 0, 3819, end - 21, end + 5, end + 3819, 2 * end - 1 }));
+    dir.deleteRecursively();
+}
+
 //==============================================================================
 TEST (ExportSong, ChainExportsSixteenEntriesWithFillsAndChance)
 {

@@ -30,7 +30,7 @@ struct LaneRowTest : ::testing::Test
     ~LaneRowTest() override
     {
         row.reset();
-        testing_helpers::pumpMessages (10);
+        testing_helpers::drainMessages();
         releaseFontBank (fonts);
     }
 
@@ -65,7 +65,7 @@ struct LaneRowTest : ::testing::Test
     void click (const juce::String& text)
     {
         button (text)->triggerClick();
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
     }
 };
 
@@ -226,7 +226,7 @@ TEST_F (LaneRowTest, RenamesAreTrimmedAndAtMost24Characters)
     editor->insertTextAtCaret ("  Sub Bass  ");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     editor->focusLost (juce::Component::focusChangedDirectly); // answered after Return: finds no box
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     EXPECT_EQ (log, (Log { "rename 9 Sub Bass", "tracks" }));
     EXPECT_EQ (button ("SUB BASS"), name);
     EXPECT_TRUE (name->isVisible());
@@ -239,7 +239,7 @@ TEST_F (LaneRowTest, RenamesAreTrimmedAndAtMost24Characters)
     ASSERT_NE (editor, nullptr);
     editor->insertTextAtCaret ("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     EXPECT_EQ (log, (Log { "rename 9 ABCDEFGHIJKLMNOPQRSTUVWX", "tracks" }));
 
     // Escape, an unchanged and an empty name keep the old one.
@@ -252,7 +252,7 @@ TEST_F (LaneRowTest, RenamesAreTrimmedAndAtMost24Characters)
         editor->insertTextAtCaret (typed);
         editor->keyPressed (
             juce::KeyPress (juce::String (typed) == "Kept?" ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
     }
     EXPECT_TRUE (log.empty());
 

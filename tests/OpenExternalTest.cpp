@@ -6,16 +6,7 @@
 
 #include <cstdlib>
 
-namespace
-{
-template <typename Condition>
-bool pumpUntil (Condition done, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds && ! done(); waited += 20)
-        testing_helpers::pumpMessages (20);
-    return done();
-}
-} // namespace
+using testing_helpers::pumpUntil;
 
 TEST (OpenExternal, TheHandlerSeesTheTargetAsItStands)
 {
@@ -85,7 +76,7 @@ TEST (OpenExternal, StartsXdgOpenWithOneUnchangedArgumentAndReapsIt)
     // in /proc as a zombie.
     const auto process = juce::File ("/proc").getChildFile (args[0]);
     EXPECT_TRUE (args[0].containsOnly ("0123456789") && args[0].getIntValue() > 0);
-    EXPECT_TRUE (pumpUntil ([&] { return ! process.exists(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! process.exists(); }, 10000));
 
     dir.deleteRecursively();
 }

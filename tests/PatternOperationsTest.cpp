@@ -1,6 +1,9 @@
 #include "engine/PindrelProcessor.h"
+#include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -156,20 +159,42 @@ TEST (PatternOperations, SlotsSwitchClearAndQueue)
     EXPECT_EQ (r.findNearestUsedSlot (0), 1);
 }
 
-TEST (PatternOperations, LoadingAShorterSlotRegeneratesUnkeptRows)
+// A slot comes back as it was stored, whatever LENGTH says: the length follows the slot's bars in
+// one change the host sees, and nothing is generated (a hand-drawn 4-bar slot keeps its hits).
+TEST (PatternOperations, AStoredSlotComesBackAsStored)
 {
+    struct ParameterChanges : juce::AudioProcessorListener
+    {
+        std::map<int, int> count;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++count[index]; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
     PindrelProcessor p;
-    p.rowLocked[1] = true;
-    p.switchSlot (1);
-    p.slots[0].pattern.bars = 1;
-    p.slots[0].locked = p.rowLocked;
-    auto& snare = p.slots[0].pattern.steps[1];
-    snare = RowSteps {};
-    snare[4].velocity = 100;
+    const int barsIndex = p.parameters.getParameter (pn::ids::bars)->getParameterIndex();
+    p.timerCallback(); // the first tick learns the controls
+    p.switchSlot (2);
+    p.setParameterPlain (pn::ids::bars, 2.0f); // 4 bars
+    p.timerCallback();
+    ASSERT_EQ (p.pattern.bars, 4);
+    p.pattern.steps[0] = RowSteps {};
+    p.pattern.steps[0][60].velocity = 99; // drawn by hand in bar 4
+    const auto drawn = p.pattern;
+
     p.switchSlot (0);
-    EXPECT_EQ (p.pattern.bars, 2);
-    EXPECT_EQ (p.pattern.steps[1][4].velocity, 100);
-    EXPECT_EQ (p.pattern.steps[1][20].velocity, 100); // kept rows are repeated into bar 2
+    p.setParameterPlain (pn::ids::bars, 1.0f); // slot A at 2 bars
+    p.timerCallback();
+    ASSERT_EQ (p.pattern.bars, 2);
+
+    ParameterChanges changes;
+    p.addListener (&changes);
+    p.switchSlot (2);
+    p.timerCallback();
+    p.timerCallback();
+    p.removeListener (&changes);
+    EXPECT_EQ (p.getBars(), 4);
+    EXPECT_TRUE (p.pattern == drawn);
+    EXPECT_EQ (changes.count, (std::map<int, int> { { barsIndex, 1 } }));
 }
 
 TEST (PatternOperations, SongChain)

@@ -93,11 +93,11 @@ TEST (ProcessorLifecycle, ChangeCallbackAfterDestructionDoesNothing)
         PindrelProcessor p;
         p.onModelChanged = [&calls] { ++calls; };
         p.postModelChangedAsync();
-        testing_helpers::pumpMessages();
+        testing_helpers::drainMessages();
         EXPECT_EQ (calls, 1);
         p.postModelChangedAsync();
     }
-    testing_helpers::pumpMessages();
+    testing_helpers::drainMessages();
     EXPECT_EQ (calls, 1);
 }
 

@@ -419,9 +419,9 @@ TEST (RowSounds, LoaderCleansValuesAFloatFileCanHold)
             EXPECT_FALSE (p.loadRowSample (2, f)) << f.getFileName();
             EXPECT_EQ (p.sampler.getRowSample (2), before);
         }
-        // A width the reader cannot decode loads as silence, not as whatever the memory held.
-        ASSERT_TRUE (p.loadRowSample (2, analysis_fixtures::writeSilent12BitWav (testFolder().getChildFile ("twelve.wav"))));
-        EXPECT_EQ (p.sampler.getRowSample (2)->audio.getMagnitude (0, p.sampler.getRowSample (2)->audio.getNumSamples()), 0.0f);
+        // A width the reader cannot decode is refused, not loaded as silence.
+        EXPECT_FALSE (p.loadRowSample (2, analysis_fixtures::writeSilent12BitWav (testFolder().getChildFile ("twelve.wav"))));
+        EXPECT_EQ (p.sampler.getRowSample (2), before);
     }
 
     const auto file = testFolder().getChildFile ("broken-float.wav");

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
+
 namespace juce
 {
 // The framework's own dispatch step (the Linux message loop); tests pump with it.
@@ -22,6 +24,35 @@ inline void pumpMessages (int milliseconds = 50)
             juce::Thread::sleep (1);
     const auto limit = juce::Time::getMillisecondCounter() + 5000;
     while (juce::Time::getMillisecondCounter() < limit && juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// Delivers messages until the condition holds; false (and a message on the test's output) when
+// it still does not after the limit, which only a stuck program reaches.
+template <typename Predicate>
+bool pumpUntil (Predicate&& condition, int limitMilliseconds = 10000, const char* what = nullptr)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) limitMilliseconds)
+        {
+            std::fprintf (stderr, "pumpUntil: gave up waiting%s%s\n", what != nullptr ? " for " : "",
+                          what != nullptr ? what : "");
+            return false;
+        }
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+}
+
+// Delivers what is queued now and whatever that posts, without waiting for timers.
+inline void drainMessages()
+{
+    for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
 }

@@ -48,7 +48,7 @@ struct VelocityLaneTest : ::testing::Test
     ~VelocityLaneTest() override
     {
         lane.reset();
-        testing_helpers::pumpMessages (10);
+        testing_helpers::drainMessages();
         releaseFontBank (fonts);
     }
 
@@ -88,7 +88,7 @@ struct VelocityLaneTest : ::testing::Test
     void press (juce::TextEditor& editor, int key)
     {
         editor.keyPressed (juce::KeyPress (key));
-        testing_helpers::pumpMessages (20);
+        testing_helpers::drainMessages();
     }
 };
 
@@ -308,7 +308,7 @@ TEST_F (VelocityLaneTest, ReturnThenFocusLossAppliesOnce)
     log.clear();
     typed->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     typed->focusLost (juce::Component::focusChangedDirectly); // still alive: deleted through the queue
-    testing_helpers::pumpMessages (20);
+    testing_helpers::drainMessages();
     EXPECT_EQ (live[6].velocity, 50);
     EXPECT_EQ (log, (std::vector<std::string> { "steps", "change 0" }));
     EXPECT_EQ (box(), nullptr);

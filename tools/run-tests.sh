@@ -31,15 +31,16 @@ if [ "${PINDREL_SKIP_ASAN:-0}" != "1" ]; then
     cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPINDREL_SANITIZE=address,undefined \
         -DPINDREL_JUCE_CHECKS=ON
     cmake --build "$asan" -j "$jobs" --target pindrel_tests
-    # Any report ends the run with a failure; only the framework's own code is suppressed. The
-    # framework's leak detector only logs an assertion when the program ends: its output is
-    # scanned, and a leaked object fails the run as well.
+    # Any report ends the run with a failure; only the framework's own code is suppressed. A
+    # framework assertion fails the test that hit it (the test main's logger). The tests run in a
+    # random order, all in one process. The framework's leak detector only logs an assertion when
+    # the program ends: its output is scanned, and a leaked object fails the run as well.
     log="$asan/pindrel_tests.log"
     set +e
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/fuzz/ubsan.supp" \
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
         xvfb-run -a -s "-screen 0 1920x1080x24" \
-        bash tools/with-window-manager.sh "$asan/tests/pindrel_tests" 2>&1 | tee "$log"
+        bash tools/with-window-manager.sh "$asan/tests/pindrel_tests" --gtest_shuffle 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
     set -e
     if grep -q -e "juce_LeakedObjectDetector" -e "Leaked objects detected" "$log"; then

@@ -82,7 +82,7 @@ void PindrelEditor::onGenerateRightClick()
 // The processor's fill and vary answer true when none of their tries changed a hit.
 void PindrelEditor::onFill()
 {
-    fillLitUntil = juce::Time::getMillisecondCounter() + 180;
+    fillLitUntil = model.now() + 180;
     if (anyChangeableDrumRow (model, true) && ! model.fill())
         setStatus ("Fill on the last bar. Click FILL again for a different one, or right-click to remove it.");
     else
@@ -100,7 +100,7 @@ void PindrelEditor::onFillRightClick()
 
 void PindrelEditor::onVary()
 {
-    varyLitUntil = juce::Time::getMillisecondCounter() + 180;
+    varyLitUntil = model.now() + 180;
     if (anyChangeableDrumRow (model, true) && ! model.vary())
         setStatus ("Varied. Click VARY again for another, or right-click to go back.");
     else

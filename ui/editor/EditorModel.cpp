@@ -86,6 +86,11 @@ void EditorModel::notifyModelChanged (uint32_t changeMask)
     processor.notifyModelChanged (changeMask);
 }
 
+juce::uint32 EditorModel::now() const
+{
+    return processor.millisecondClock.now();
+}
+
 //==============================================================================
 const Pattern& EditorModel::pattern() const noexcept
 {

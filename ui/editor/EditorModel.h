@@ -44,6 +44,9 @@ public:
     void removeModelListener (pn::ModelListener* listener);
     void notifyModelChanged (uint32_t changeMask = pn::allChanged);
 
+    // The instance's millisecond clock, which the window's expiries and lights read.
+    juce::uint32 now() const;
+
     //==============================================================================
     // Pattern and rows
     const Pattern& pattern() const noexcept;

@@ -205,7 +205,7 @@ void PindrelEditor::updateLcdText()
     }
 
     juce::String feelName;
-    const auto& presetFile = checkPresetFile (juce::Time::getMillisecondCounter());
+    const auto& presetFile = checkPresetFile (model.now());
     if (! presetFile.exists)
     {
         const auto current = model.presetName();
@@ -236,7 +236,7 @@ void PindrelEditor::updateLcdText()
 void PindrelEditor::setStatus (const juce::String& text)
 {
     statusText = text;
-    statusExpiry = juce::Time::getMillisecondCounter() + 6000;
+    statusExpiry = model.now() + 6000;
     timerCallback();
 }
 
@@ -399,7 +399,7 @@ void PindrelEditor::updateHeaderIcons (juce::uint32 now)
 //==============================================================================
 void PindrelEditor::timerCallback()
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = model.now();
 
     // 1-2. Backdrops behind the standalone form's dialogs; those whose dialog went are deleted.
     updateDialogBackdrops();

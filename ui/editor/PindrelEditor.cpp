@@ -55,7 +55,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     addMouseListener (this, true);
 
     // 12. Deadlines start at the present, so none reads as pending.
-    statusExpiry = fillLitUntil = varyLitUntil = juce::Time::getMillisecondCounter();
+    statusExpiry = fillLitUntil = varyLitUntil = model.now();
     rebuildActiveRows();
     refresh();
     selectRow (0);

@@ -82,6 +82,8 @@ public:
     juce::String nothingChangedMessage (const juce::String& action) const;
     // Runs the refresh tick at once, as setStatus does (tests drive the tick with it).
     void refreshTickNow() { timerCallback(); }
+    // Stops the refresh timer for good; tests that drive the tick themselves hold it.
+    void holdTimer() { stopTimer(); }
     // How often paint() rebuilt (all or part of) the background cache.
     int getBackgroundBuildCount() const noexcept { return backgroundBuilds; }
     static int getNumLiveEditors() noexcept;
