@@ -50,9 +50,12 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     standaloneLimits.editor = this;
     setSize (1280, 800);
 
-    // 11. Keys, and the mouse of every nested child for the focus rule.
+    // 11. Keys, and the mouse of every nested child for the focus rule; a plug-in form leaves
+    // the keyboard with the host.
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
+    if (model.isKnownPluginHost())
+        hostKeys = std::make_unique<HostKeys> (*this);
 
     // 12. Deadlines start at the present, so none reads as pending.
     statusExpiry = fillLitUntil = varyLitUntil = model.now();
@@ -64,6 +67,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 
 PindrelEditor::~PindrelEditor()
 {
+    hostKeys.reset();
     releaseDraggedSliders (*this);
     stopTimer();
     model.removeModelListener (&modelNotices);
