@@ -309,8 +309,9 @@ TEST (EditorKeys, CtrlDDuplicatesTheSelectionForward)
 }
 
 // In the standalone form a click anywhere in the window hands the keys back to the editor, later,
-// unless the click was in a text field or a text field holds the keys. A plug-in form leaves them
-// where they are: the host keeps the keyboard and passes the keys on.
+// unless the click was in a text field or a text field holds the keys. A plug-in form gives them
+// away instead, from every part of its window (to the host's window around it), with the same
+// exceptions.
 TEST (EditorKeys, AClickGivesTheKeysBackToTheEditorInTheStandaloneForm)
 {
     testing_helpers::ignoreXErrors();
@@ -347,17 +348,23 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditorInTheStandaloneForm)
         testing_helpers::pumpUntil ([&] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); }, 3000);
         testing_helpers::drainMessages();
 
+        enum class After
+        {
+            theEditor, // the editor holds the keys
+            unchanged, // the part that held them still does
+            nobody     // no part of the window does
+        };
         struct Case
         {
             const char* name;
             juce::Component* focused; // holds the keys before the click
             juce::Component* clicked;
-            bool editorTakesTheKeys;
+            After after;
         };
         const Case cases[] = {
-            { "a grid click", &other, &grid, standalone },
-            { "a click in a text field", &other, &field, false },
-            { "a grid click while a text field types", &field, &grid, false },
+            { "a grid click", &other, &grid, standalone ? After::theEditor : After::nobody },
+            { "a click in a text field", &other, &field, After::unchanged },
+            { "a grid click while a text field types", &field, &grid, After::unchanged },
         };
         for (const auto& c : cases)
         {
@@ -370,9 +377,14 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditorInTheStandaloneForm)
             EXPECT_TRUE (c.focused->hasKeyboardFocus (false)); // nothing happens until the posted message
             focusLost = false;
             testing_helpers::drainMessages();
-            if (focusLost && (! c.editorTakesTheKeys || ! editor.hasKeyboardFocus (false)))
+            if (focusLost && c.after != After::nobody && ! (c.after == After::theEditor && editor.hasKeyboardFocus (false)))
                 GTEST_SKIP() << "another window took the keyboard focus";
-            EXPECT_EQ (editor.hasKeyboardFocus (false), c.editorTakesTheKeys);
+            switch (c.after)
+            {
+                case After::theEditor: EXPECT_TRUE (editor.hasKeyboardFocus (false)); break;
+                case After::unchanged: EXPECT_TRUE (c.focused->hasKeyboardFocus (false)); break;
+                case After::nobody: EXPECT_FALSE (editor.hasKeyboardFocus (true)); break;
+            }
         }
 
         // The posted message finds the editor gone and does nothing.

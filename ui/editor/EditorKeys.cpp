@@ -243,7 +243,7 @@ bool PindrelEditor::selectNeighbourRow (int delta)
 //==============================================================================
 // The standalone form keeps the keyboard on the editor: clicks anywhere in the window give it
 // back, except in text fields and in windows of their own (menus, dialogs). The plug-in forms
-// leave it with the host, which passes the keys on (hostKey): a click that no text needs hands
+// leave the keys to the host, which passes them on (hostKey): a click that no text needs hands
 // the keyboard focus the framework's window took back to the host's window.
 void PindrelEditor::mouseDown (const juce::MouseEvent& event)
 {
@@ -278,12 +278,17 @@ bool PindrelEditor::typingInHere() const
     return dynamic_cast<juce::TextEditor*> (focused) != nullptr && (focused == this || isParentOf (focused));
 }
 
+// The window's own focus goes first: the framework gives the part that had it the focus again
+// when its window next gets the keyboard, over a text field that a double-click opened meanwhile.
 void PindrelEditor::giveKeysToHostAsync (juce::Component::SafePointer<PindrelEditor> editor)
 {
     if (editor == nullptr || ! editor->isShowing() || editor->typingInHere())
         return;
     if (auto* peer = editor->getPeer())
+    {
+        editor->giveAwayKeyboardFocus();
         pn::hostKeyboard::giveToHost (peer->getNativeHandle());
+    }
 }
 
 PindrelEditor::HostKeys::HostKeys (PindrelEditor& e)
@@ -304,19 +309,18 @@ void PindrelEditor::HostKeys::update()
     const bool take = editor.typingInHere();
     if (now == nullptr || (now == window && take == takesKeys))
         return;
+    // A text field that stops typing hands the keyboard back, as a click would.
+    const bool typingEnded = now == window && takesKeys && ! take;
     window = now;
     takesKeys = take;
     pn::hostKeyboard::takeKeyEvents (window, take);
+    if (typingEnded)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PindrelEditor> (&editor)] { giveKeysToHostAsync (safe); });
 }
 
-void PindrelEditor::HostKeys::globalFocusChanged (juce::Component* focused)
+void PindrelEditor::HostKeys::globalFocusChanged (juce::Component*)
 {
     update();
-    if (focused == nullptr || ! (focused == &editor || editor.isParentOf (focused)) || editor.typingInHere())
-        return;
-    auto* peer = editor.getPeer();
-    if (peer != nullptr && pn::hostKeyboard::isHeldBy (peer->getNativeHandle()))
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PindrelEditor> (&editor)] { giveKeysToHostAsync (safe); });
 }
 
 bool PindrelEditor::hostKey (const juce::KeyPress& key, bool keyDown)

@@ -58,6 +58,7 @@ bool isInside (::Display* display, ::Window window, ::Window ancestor)
     return false;
 }
 
+// Whether a window manager manages the window (it is a top-level window of some client).
 bool isManaged (::Display* display, ::Window window)
 {
     const auto wmState = Symbols::getInstance()->xInternAtom (display, "WM_STATE", True);
@@ -88,14 +89,6 @@ bool isManaged (::Display* display, ::Window window)
         outermost = window;
     }
     return outermost;
-}
-
-bool holdsFocus (::Display* display, ::Window ours)
-{
-    ::Window focus = 0;
-    int revert = 0;
-    Symbols::getInstance()->xGetInputFocus (display, &focus, &revert);
-    return focus != None && focus != PointerRoot && isInside (display, focus, ours);
 }
 } // namespace
 
@@ -131,16 +124,6 @@ bool takesKeyEvents (void* nativeWindow)
            && (attributes.your_event_mask & KeyPressMask) != 0;
 }
 
-bool isHeldBy (void* nativeWindow)
-{
-    auto* display = frameworkDisplay();
-    if (display == nullptr || nativeWindow == nullptr)
-        return false;
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const IgnoredXErrors ignored (display);
-    return holdsFocus (display, (::Window) (juce::pointer_sized_uint) nativeWindow);
-}
-
 bool giveToHost (void* nativeWindow)
 {
     auto* display = frameworkDisplay();
@@ -149,8 +132,10 @@ bool giveToHost (void* nativeWindow)
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const IgnoredXErrors ignored (display);
     const auto ours = (::Window) (juce::pointer_sized_uint) nativeWindow;
-    // A window of its own on the desktop has no host around it.
-    if (isManaged (display, ours) || ! holdsFocus (display, ours))
+    ::Window focus = 0;
+    int revert = 0;
+    Symbols::getInstance()->xGetInputFocus (display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || ! isInside (display, focus, ours) || isManaged (display, ours))
         return false;
     const auto host = hostTopLevel (display, ours);
     XWindowAttributes attributes {};

@@ -320,8 +320,8 @@ private:
     };
     ModelNotices modelNotices { *this };
 
-    // The plug-in forms keep the keyboard with the host (EditorKeys.cpp): whenever the focus moves
-    // to anything but a text field of this window, the host's window gets the keys back.
+    // The plug-in forms leave the keys to the host (EditorKeys.cpp): the window takes key events
+    // while a text field of it types, and none otherwise; typing that ends hands the focus back.
     struct HostKeys : juce::FocusChangeListener
     {
         explicit HostKeys (PindrelEditor& e);
