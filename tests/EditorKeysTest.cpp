@@ -312,7 +312,7 @@ TEST (EditorKeys, CtrlDDuplicatesTheSelectionForward)
 // unless the click was in a text field or a text field holds the keys. A plug-in form gives them
 // away instead, from every part of its window (to the host's window around it), with the same
 // exceptions.
-TEST (EditorKeys, AClickGivesTheKeysBackToTheEditorInTheStandaloneForm)
+TEST (EditorKeys, WhereAClickLeavesTheKeysInEachForm)
 {
     testing_helpers::ignoreXErrors();
     for (const auto form : { Wrapper::wrapperType_Standalone, Wrapper::wrapperType_VST3 })
