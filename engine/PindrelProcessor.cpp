@@ -38,6 +38,9 @@ PindrelProcessor::PindrelProcessor()
     }
 
     tempoValue = parameters.getRawParameterValue (pn::ids::tempo);
+    tempoParameter = parameters.getParameter (pn::ids::tempo);
+    if (tempoValue != nullptr)
+        currentBpm.store ((double) tempoValue->load());
     volumeValue = parameters.getRawParameterValue (pn::ids::volume);
     busLowCutValue = parameters.getRawParameterValue (pn::ids::busLowCut);
     busGlueValue = parameters.getRawParameterValue (pn::ids::busGlue);
@@ -236,8 +239,12 @@ void PindrelProcessor::timerCallback()
     runTimerTick();
 }
 
-void PindrelProcessor::ParameterWatch::parameterValueChanged (int, float)
+void PindrelProcessor::ParameterWatch::parameterValueChanged (int index, float newValue)
 {
+    // Until audio runs, the tempo in use is the tempo the window shows (exports, the LCD).
+    if (! processor.audioHasRun.load() && processor.tempoParameter != nullptr
+        && index == processor.tempoParameter->getParameterIndex())
+        processor.currentBpm.store ((double) processor.tempoParameter->convertFrom0to1 (newValue));
     processor.parametersTouched.store (true);
     processor.modelEdited.store (true);
     // A host's automation on its own threads is seen on the next tick, however slow.

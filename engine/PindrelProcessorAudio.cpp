@@ -88,6 +88,7 @@ RowSoundParams PindrelProcessor::getRowSoundParams (int row) const noexcept
 void PindrelProcessor::prepareToPlay (double rate, int)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
+    audioPrepared.store (true);
     sampler.setSampleRate (sampleRate);
     sampler.stopAllVoices();
     drumBus.prepare (sampleRate);
@@ -224,6 +225,7 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         previewPlaying.store (false);
     hostWasPlaying = hostIsPlaying;
     currentBpm.store (bpm);
+    audioHasRun.store (true);
 
     const bool wasPlaying = playing.load();
     bool blockPlays = false;

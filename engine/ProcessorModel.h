@@ -89,6 +89,11 @@ struct TransportState
     std::atomic<double> playheadBeats { -1.0 };
     // Audio thread writes: the tempo in use (the host's, else the preview tempo) and the host's transport.
     std::atomic<double> currentBpm { 130.0 };
+    // Audio thread writes: set by the first block. Until then the tempo in use follows the
+    // "tempo" parameter (the processor's parameter watch keeps currentBpm on it).
+    std::atomic<bool> audioHasRun { false };
+    // Written where the processor is prepared and released: whether a device or a host feeds it.
+    std::atomic<bool> audioPrepared { false };
     std::atomic<bool> hostTempoKnown { false };
     std::atomic<bool> hostPlaying { false };
     // Message thread writes.

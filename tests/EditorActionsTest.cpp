@@ -412,6 +412,22 @@ TEST (EditorActions, SmallHandlers)
     click (rig.get<juce::TextButton> ("playButton"));
     EXPECT_FALSE (p.previewPlaying.load());
 
+    // The standalone without an audio device says so instead of lighting PLAY; with one it plays.
+    {
+        EditorRig standalone (Wrapper::wrapperType_Standalone);
+        auto& play = standalone.get<juce::TextButton> ("playButton");
+        click (play);
+        EXPECT_FALSE (standalone.processor->previewPlaying.load());
+        EXPECT_FALSE (play.getToggleState());
+        EXPECT_EQ (standalone.status(), "No audio output. Choose one in OPTIONS, Audio/MIDI Settings.");
+        standalone.processor->prepareToPlay (48000.0, 512);
+        click (play);
+        EXPECT_TRUE (standalone.processor->previewPlaying.load());
+        standalone.processor->releaseResources();
+        click (play);
+        EXPECT_FALSE (standalone.processor->previewPlaying.load());
+    }
+
     // Output toggles: the atomics and the texts.
     struct Toggle
     {

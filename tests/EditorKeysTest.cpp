@@ -132,6 +132,7 @@ TEST (EditorKeys, KeysWithDirectEffects)
     for (auto form : { Wrapper::wrapperType_Standalone, Wrapper::wrapperType_Undefined })
     {
         EditorRig rig (form);
+        rig.processor->prepareToPlay (48000.0, 512); // a device feeds it
         EXPECT_TRUE (rig.editor->keyPressed (key (KeyPress::spaceKey)));
         testing_helpers::drainMessages();
         EXPECT_TRUE (rig.processor->previewPlaying.load());

@@ -446,8 +446,8 @@ TEST_F (EditorRowsTest, KeyRootAndTuneToKeyThroughThePitchPanel)
     l.mouseDown (widgettest::mouse (l, { 100.0f, 50.0f }));
 
     auto& tune = rig.parameter ("kick_tune");
-    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), 7.0f, 1.0e-4);
-    EXPECT_NEAR (p.playedRootNote (0), 57.0f, 1.0e-4);
+    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), -5.0f, 1.0e-4); // D down to A, not up
+    EXPECT_NEAR (p.playedRootNote (0), 45.0f, 1.0e-4);
     EXPECT_EQ (counter.begins[tune.getParameterIndex()], 1);
     EXPECT_EQ (counter.ends[tune.getParameterIndex()], 1);
     EXPECT_EQ (audition (0), 0.85f);
@@ -459,7 +459,7 @@ TEST_F (EditorRowsTest, KeyRootAndTuneToKeyThroughThePitchPanel)
     p.playheadBeats.store (1.0);
     editor.refresh();
     l.mouseDown (widgettest::mouse (l, { 100.0f, 50.0f }));
-    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), 7.0f, 1.0e-4);
+    EXPECT_NEAR (tune.convertFrom0to1 (tune.getValue()), -5.0f, 1.0e-4);
     EXPECT_EQ (audition (0), 0.0f);
     p.removeListener (&counter);
 }

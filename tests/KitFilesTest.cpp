@@ -1,7 +1,8 @@
 // The forty built-in kit sounds as committed under resources/kits: names,
 // format, length, clean start and end, the open hats' ring, the measured shape
-// of every row (envelope times, crest, spectral shares, loudness), how far the
-// kits lie apart, and that the generator still makes exactly these files.
+// of every row (envelope times, crest, spectral shares, pitch sweep, level
+// below the kick, true peak) and of a groove made of them, how far the kits lie
+// apart, and that the generator still makes exactly these files.
 
 #include "tools/KitMeasure.h"
 #include "tools/KitSynth.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -118,55 +120,100 @@ TEST (KitFiles, EveryKitSoundIsAShortCleanFlacAtTheRightLevel)
 namespace
 {
 using kitmeasure::Figures;
+using kitmeasure::GrooveFigures;
 
 enum : unsigned
 {
     allKits = 0x1f,
     congaKits = 0x13,
     cowbellKits = 0x0c,
-    dubplateOnly = 0x02
+    pirateRadioOnly = 0x01,
+    dubplateOnly = 0x02,
+    warehouseOnly = 0x04,
+    raveTapeOnly = 0x08,
+    basementOnly = 0x10
 };
 
+constexpr int groove = -2; // a figure of the kit's 2-step groove, not of one row
+
+// A figure of one row's sound (drum -1: of every row), or of the kit's groove; taken as the
+// difference to the same figure of the kit's kick when reKick is set.
 struct Target
 {
     const char* what;
     double Figures::*figure;
-    int drum;      // -1: every row
+    double GrooveFigures::*grooveFigure;
+    int drum;
     unsigned kits; // bit k: kit k
     double lo, hi;
+    bool reKick = false;
 };
 
 constexpr double any = 1.0e9;
 
-// What a producer hears first: a short punchy kick (one deliberately long one),
-// snares and claps that get out of the way, hats with their top, short percussion.
+// What a producer hears first: a short punchy kick with a pitch sweep that has some length (one
+// deliberately long kick), snares and claps that get out of the way, hats with their top and
+// nothing folded below it, short percussion; rows set below the kick as in real kits, none
+// peaking over -1 dBTP; a groove whose hats sit under the kick.
 const Target targets[] = {
-    { "peak dBFS", &Figures::peakDb, -1, allKits, -3.5, -0.5 },
-    { "kick within 3 dB, ms", &Figures::within3Ms, 0, allKits, 0, 30 },
-    { "kick -10 dB, ms", &Figures::down10Ms, 0, allKits, 60, 120 },
-    { "kick -20 dB, ms", &Figures::down20Ms, 0, allKits & ~dubplateOnly, 150, 250 },
-    { "long kick -20 dB, ms", &Figures::down20Ms, 0, dubplateOnly, 150, 400 },
-    { "kick -20 dB before the end fade, ms", &Figures::down20BeforeEndMs, 0, allKits, 50, any },
-    { "kick crest, dB", &Figures::crest100Db, 0, allKits, 6, any },
-    { "snare -20 dB, ms", &Figures::down20Ms, 1, allKits, 80, 150 },
-    { "snare noise -20 dB, ms", &Figures::noiseDown20Ms, 1, allKits, 0, 150 },
-    { "snare crest, dB", &Figures::crest100Db, 1, allKits, 9, any },
-    { "clap tail 40-80 ms, dB", &Figures::tailDb, 2, allKits, -any, -15 },
-    { "clap -20 dB, ms", &Figures::down20Ms, 2, allKits, 80, 180 },
-    { "clap share above 6 kHz", &Figures::above6k, 2, allKits, 0.04, 0.12 },
-    { "closed hat above 7 kHz", &Figures::above7k, 4, allKits, 0.65, 1 },
-    { "closed hat above 10 kHz", &Figures::above10k, 4, allKits, 0.20, 1 },
-    { "closed hat -20 dB, ms", &Figures::down20Ms, 4, allKits, 30, 80 },
-    { "open hat -20 dB, ms", &Figures::down20Ms, 5, allKits, 250, 450 },
-    { "shaker above 7 kHz", &Figures::above7k, 6, allKits, 0.25, 1 },
-    { "conga -20 dB, ms", &Figures::down20Ms, 7, congaKits, 50, 100 },
-    { "cowbell -20 dB, ms", &Figures::down20Ms, 7, cowbellKits, 100, 150 },
+    { "true peak, dBTP", &Figures::truePeakDb, nullptr, -1, allKits, -any, -1.0 },
+
+    { "kick within 3 dB, ms", &Figures::within3Ms, nullptr, 0, allKits, 0, 30 },
+    { "kick -10 dB, ms", &Figures::down10Ms, nullptr, 0, allKits, 60, 120 },
+    { "kick -20 dB, ms", &Figures::down20Ms, nullptr, 0, allKits & ~dubplateOnly, 150, 250 },
+    { "long kick -20 dB, ms", &Figures::down20Ms, nullptr, 0, dubplateOnly, 150, 400 },
+    { "kick -20 dB before the end fade, ms", &Figures::down20BeforeEndMs, nullptr, 0, allKits, 50, any },
+    { "kick crest, dB", &Figures::crest100Db, nullptr, 0, allKits, 6, any },
+    { "kick sweep, cycles over the body pitch", &Figures::extraCycles, nullptr, 0, allKits, 1.2, 2.0 },
+    { "kick pitch 20 ms in, re the body", &Figures::pitchRatio20, nullptr, 0, allKits, 1.25, 1.8 },
+
+    { "snare re kick, LU", &Figures::shortTermLufs, nullptr, 1, allKits, -3, -1, true },
+    { "snare -20 dB, ms", &Figures::down20Ms, nullptr, 1, allKits, 80, 150 },
+    { "snare noise -20 dB, ms", &Figures::noiseDown20Ms, nullptr, 1, allKits, 0, 150 },
+    { "snare crest, dB", &Figures::crest100Db, nullptr, 1, allKits, 9, any },
+    { "crack snare above 6 kHz", &Figures::above6k, nullptr, 1, pirateRadioOnly, 0.10, 0.30 },
+    { "crack snare above 10 kHz", &Figures::above10k, nullptr, 1, pirateRadioOnly, 0, 0.10 },
+    { "crack snare centroid, Hz", &Figures::centroidHz, nullptr, 1, pirateRadioOnly, 2000, 4000 },
+    { "room snare tail in lines", &Figures::tailLineShare, nullptr, 1, warehouseOnly, 0, 0.05 },
+
+    { "clap re kick, LU", &Figures::shortTermLufs, nullptr, 2, allKits, -9, -6, true },
+    { "clap tail 40-80 ms, dB", &Figures::tailDb, nullptr, 2, allKits, -any, -15 },
+    { "clap -20 dB, ms", &Figures::down20Ms, nullptr, 2, allKits, 80, 180 },
+    { "clap share above 6 kHz", &Figures::above6k, nullptr, 2, allKits, 0.04, 0.12 },
+    { "crushed clap in 0.4-1.5 kHz", &Figures::boxShare, nullptr, 2, basementOnly, 0, 0.60 },
+
+    { "rim re kick, LU", &Figures::shortTermLufs, nullptr, 3, allKits, -10, -8, true },
+    { "room rim tail in lines", &Figures::tailLineShare, nullptr, 3, warehouseOnly, 0, 0.05 },
+
+    { "closed hat re kick, LU", &Figures::shortTermLufs, nullptr, 4, allKits, -9, -7, true },
+    { "closed hat above 7 kHz", &Figures::above7k, nullptr, 4, allKits, 0.65, 1 },
+    { "closed hat above 10 kHz", &Figures::above10k, nullptr, 4, allKits, 0.20, 1 },
+    { "closed hat -20 dB, ms", &Figures::down20Ms, nullptr, 4, allKits, 30, 80 },
+    { "tape closed hat below 5 kHz", &Figures::below5k, nullptr, 4, raveTapeOnly, 0, 0.025 },
+    { "tape closed hat above 7 kHz", &Figures::above7k, nullptr, 4, raveTapeOnly, 0.80, 1 },
+
+    { "open hat re kick, LU", &Figures::shortTermLufs, nullptr, 5, allKits, -5, -3, true },
+    { "open hat -20 dB, ms", &Figures::down20Ms, nullptr, 5, allKits, 250, 450 },
+    { "tape open hat below 5 kHz", &Figures::below5k, nullptr, 5, raveTapeOnly, 0, 0.025 },
+    { "tape open hat above 7 kHz", &Figures::above7k, nullptr, 5, raveTapeOnly, 0.80, 1 },
+    { "tin open hat's low tones -20 dB, ms", &Figures::lowDown20Ms, nullptr, 5, basementOnly, 0, 60 },
+
+    { "shaker re kick, LU", &Figures::shortTermLufs, nullptr, 6, allKits, -12, -9, true },
+    { "shaker above 7 kHz", &Figures::above7k, nullptr, 6, allKits, 0.25, 1 },
+
+    { "perc re kick, LU", &Figures::shortTermLufs, nullptr, 7, allKits, -7, -5, true },
+    { "conga -20 dB, ms", &Figures::down20Ms, nullptr, 7, congaKits, 50, 100 },
+    { "cowbell -20 dB, ms", &Figures::down20Ms, nullptr, 7, cowbellKits, 100, 150 },
+
+    { "groove: hats and shaker re kick, dB", nullptr, &GrooveFigures::hatsOverKickDb, groove, allKits, -4, -2 },
+    { "groove: kick band re hat band, dB", nullptr, &GrooveFigures::kickOverHatBandDb, groove, allKits, 6, 10 },
 };
 
 struct DecodedKits
 {
     juce::AudioBuffer<float> audio[5][8];
     Figures figures[5][8];
+    GrooveFigures grooves[5];
 };
 
 const DecodedKits& decodedKits()
@@ -174,20 +221,18 @@ const DecodedKits& decodedKits()
     static const auto kits = [] {
         auto k = std::make_unique<DecodedKits>();
         for (int kit = 0; kit < 5; ++kit)
+        {
             for (int drum = 0; drum < 8; ++drum)
             {
                 double rate = 0.0;
                 if (kitmeasure::readAudio (kitFolder().getChildFile (kitFileName (kit, drum)), k->audio[kit][drum], rate))
                     k->figures[kit][drum] = kitmeasure::measure (k->audio[kit][drum], rate);
             }
+            k->grooves[kit] = kitmeasure::grooveFigures ({ std::begin (k->audio[kit]), std::end (k->audio[kit]) }, 48000.0);
+        }
         return k;
     }();
     return *kits;
-}
-
-double octaves (double a, double b)
-{
-    return a > 0.0 && b > 0.0 ? std::abs (std::log2 (a / b)) : 0.0;
 }
 } // namespace
 
@@ -196,46 +241,54 @@ TEST (KitFiles, EveryRowMeetsItsMeasuredTargets)
     const auto& kits = decodedKits();
     for (const auto& t : targets)
         for (int kit = 0; kit < 5; ++kit)
+        {
+            if ((t.kits & (1u << kit)) == 0)
+                continue;
+            if (t.drum == groove)
+            {
+                const double v = kits.grooves[kit].*t.grooveFigure;
+                EXPECT_TRUE (v >= t.lo && v <= t.hi)
+                    << kitNames[kit] << ": " << t.what << " " << v << " outside " << t.lo << " .. " << t.hi;
+                continue;
+            }
             for (int drum = 0; drum < 8; ++drum)
             {
-                if ((t.drum >= 0 && t.drum != drum) || (t.kits & (1u << kit)) == 0)
+                if (t.drum >= 0 && t.drum != drum)
                     continue;
-                const double v = kits.figures[kit][drum].*t.figure;
+                const double v =
+                    kits.figures[kit][drum].*t.figure - (t.reKick ? kits.figures[kit][0].*t.figure : 0.0);
                 EXPECT_TRUE (v >= t.lo && v <= t.hi)
                     << kitFileName (kit, drum) << ": " << t.what << " " << v << " outside " << t.lo << " .. " << t.hi;
             }
+        }
 }
 
 TEST (KitFiles, KitsSoundApartAndEquallyLoud)
 {
     const auto& kits = decodedKits();
     for (int drum = 0; drum < 8; ++drum)
-    {
-        double quietest = 0.0, loudest = -200.0;
         for (int a = 0; a < 5; ++a)
-        {
-            const auto& fa = kits.figures[a][drum];
-            quietest = std::min (quietest, fa.loudnessLufs);
-            loudest = std::max (loudest, fa.loudnessLufs);
             for (int b = a + 1; b < 5; ++b)
             {
-                const auto& fb = kits.figures[b][drum];
-                const double spectrum = kitmeasure::spectrumDistanceDb (fa, fb);
-                const double decay = octaves (fa.down20Ms, fb.down20Ms), centroid = octaves (fa.centroidHz, fb.centroidHz);
-                EXPECT_TRUE (spectrum >= 5.0 || decay >= 0.5 || centroid >= 0.5)
-                    << kitFileName (a, drum) << " and " << kitFileName (b, drum) << " lie " << spectrum << " dB, " << decay
-                    << " octaves of decay and " << centroid << " octaves of centroid apart";
+                const double apart = kitmeasure::spectrumDistanceDb (kits.figures[a][drum], kits.figures[b][drum]);
+                EXPECT_GE (apart, 5.0) << kitFileName (a, drum) << " and " << kitFileName (b, drum)
+                                       << " lie too close in their third-octave spectra";
             }
-        }
-        EXPECT_LE (loudest - quietest, 1.5) << kitFileName (0, drum) << " row: " << quietest << " to " << loudest << " LUFS";
-    }
+
+    // The kicks sweep in their own time: sorted, each time constant at least 30 % above the last.
+    std::vector<double> taus;
+    for (int kit = 0; kit < 5; ++kit)
+        taus.push_back (kits.figures[kit][0].sweepTauMs);
+    std::sort (taus.begin(), taus.end());
+    for (size_t k = 1; k < taus.size(); ++k)
+        EXPECT_GE (taus[k], 1.3 * taus[k - 1]) << "kick sweep time constants " << taus[k - 1] << " and " << taus[k] << " ms";
 
     double quietest = 0.0, loudest = -200.0;
     for (int kit = 0; kit < 5; ++kit)
     {
-        const auto lufs = kitmeasure::grooveLoudness ({ std::begin (kits.audio[kit]), std::end (kits.audio[kit]) }, 48000.0);
-        quietest = std::min (quietest, lufs);
-        loudest = std::max (loudest, lufs);
+        EXPECT_NEAR (kits.figures[kit][0].shortTermLufs, kits.figures[0][0].shortTermLufs, 0.5) << kitFileName (kit, 0);
+        quietest = std::min (quietest, kits.grooves[kit].integratedLufs);
+        loudest = std::max (loudest, kits.grooves[kit].integratedLufs);
     }
     EXPECT_LE (loudest - quietest, 2.0) << "a groove measures " << quietest << " to " << loudest << " LUFS across the kits";
 }

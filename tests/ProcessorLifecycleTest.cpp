@@ -47,7 +47,7 @@ TEST (ProcessorLifecycle, InitialState)
     EXPECT_EQ (p.builtInKit, 0);
     EXPECT_EQ (p.grooveKey, -1);
     EXPECT_DOUBLE_EQ (p.playheadBeats.load(), -1.0);
-    EXPECT_DOUBLE_EQ (p.currentBpm.load(), 130.0);
+    EXPECT_DOUBLE_EQ (p.currentBpm.load(), p.getParameterValue ("tempo")); // no audio yet: the tempo parameter
     EXPECT_EQ (p.songFillSeed, 1);
     EXPECT_FALSE (p.grooveReference.valid);
     EXPECT_TRUE (p.songChain.empty());

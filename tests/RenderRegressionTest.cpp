@@ -250,13 +250,13 @@ TEST (RenderRegression, OfflineRender)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default mix", defaultGroove, false, -1, 0x7409c564edf73663ull },
-        { "default snare stem", defaultGroove, false, 1, 0x8dd18eb2c273e40full },
-        { "shaped mix", shapedGroove, false, -1, 0x8403ad7b866c1681ull },
+        { "default mix", defaultGroove, false, -1, 0x63c06e83e1e61676ull },
+        { "default snare stem", defaultGroove, false, 1, 0x01a3cb6f5e0d291bull },
+        { "shaped mix", shapedGroove, false, -1, 0x63ad075b6512d06eull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0x70f681f78cbd4443ull },
-        { "default mix with bus", defaultGroove, true, -1, 0x472ad6190fc1971bull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0xb81a971be0ad8cbdull },
+        { "default mix with bus", defaultGroove, true, -1, 0x6f1f98b0b2d4c243ull },
         { "crowded mix", crowdedGroove, false, -1, 0x7c253800c4737f1cull },
     };
 
@@ -286,9 +286,9 @@ TEST (RenderRegression, LiveProcessBlock)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default", defaultGroove, false, 512, false, 0xb1f26e68ef34c7aeull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0x94d4b79919b64347ull },
-        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0xc332e25b4ee52224ull },
+        { "default", defaultGroove, false, 512, false, 0xd7c1f017a7ff35f3ull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xf173292bfeef04bcull },
+        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0xfd1a00c8e5408e5aull },
         { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x21b3540e2163276aull },
     };
 

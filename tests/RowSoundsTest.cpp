@@ -304,7 +304,8 @@ TEST (RowSounds, KitCacheIsSharedAndDecodedOnce)
             const auto sound = builtInKitSample (kit, drum);
             EXPECT_GT (sound->audio.getNumSamples(), 2000) << sound->name;
             EXPECT_EQ (sound->sourceRate, 48000.0) << sound->name;
-            EXPECT_GT (sound->audio.getMagnitude (0, 0, sound->audio.getNumSamples()), 0.5f) << sound->name;
+            // The quieter rows peak well below full scale, far above the fallback's silence.
+            EXPECT_GT (sound->audio.getMagnitude (0, 0, sound->audio.getNumSamples()), 0.05f) << sound->name;
         }
 #endif
 }

@@ -42,7 +42,7 @@ void restore (PindrelProcessor& p, const juce::MemoryBlock& state)
 }
 } // namespace
 
-// An offline bounce right after the state load (events rendered at the initial 130 BPM) plays
+// An offline bounce right after the state load (events rendered at the saved tempo parameter) plays
 // what a processor whose events were rendered at the host's tempo plays, in blocks of any size;
 // so does a bounce with a tempo change against one whose events were rendered at the later tempo.
 TEST (TempoFollow, BounceIsTheSameWhenTheEventsWereRenderedAtAnotherTempo)
@@ -55,7 +55,8 @@ TEST (TempoFollow, BounceIsTheSameWhenTheEventsWereRenderedAtAnotherTempo)
     restore (realTime, state);
     realTime.currentBpm.store (125.0);
     realTime.rebuildPlayback();
-    ASSERT_EQ (bounced.playbackBpm, 130.0);
+    ASSERT_EQ (bounced.playbackBpm, (double) bounced.getParameterValue ("tempo"));
+    ASSERT_NE (bounced.playbackBpm, 125.0);
     ASSERT_EQ (realTime.playbackBpm, 125.0);
 
     const auto a = renderFromStart (bounced, rate, 125.0, samples, 512);
@@ -81,6 +82,32 @@ TEST (TempoFollow, BounceIsTheSameWhenTheEventsWereRenderedAtAnotherTempo)
 // One hit 1 beat into a 1-bar loop, 10 ms late (and one 10 ms early on beat 0, which wraps to the
 // end of the loop), published timed for 130 BPM: each lands where its own block's tempo puts it,
 // also after the tempo changes between two loops.
+// Before any audio block the tempo in use is the tempo the window shows: a slider move and a style's
+// tempo reach the LCD's figure and every export name; the first block then takes over.
+TEST (TempoFollow, BeforeAudioTheTempoInUseIsTheParameter)
+{
+    PindrelProcessor p;
+    p.timerCallback();
+    p.setParameterPlain ("tempo", 138.0f);
+    EXPECT_DOUBLE_EQ (p.currentBpm.load(), 138.0);
+    EXPECT_EQ (p.exportFileStem(), "Pindrel 2-Step 138bpm A");
+
+    p.setParameterPlain ("style", 1.0f); // 4x4 Garage brings its own tempo
+    p.timerCallback();
+    EXPECT_DOUBLE_EQ (p.currentBpm.load(), (double) p.getParameterValue ("tempo"));
+    EXPECT_NE (p.currentBpm.load(), 138.0);
+
+    // Once audio runs, the block's tempo is the one in use (here the preview's, the parameter).
+    p.prepareToPlay (rate, 512);
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_TRUE (p.audioHasRun.load());
+    p.currentBpm.store (125.0); // as a host tempo would set it
+    p.setParameterPlain ("tempo", 140.0f);
+    EXPECT_DOUBLE_EQ (p.currentBpm.load(), 125.0);
+}
+
 TEST (TempoFollow, OffsetsBecomeSamplesAtTheBlockTempo)
 {
     auto hit = [] (double gridBeat, double offsetMs, int row) {

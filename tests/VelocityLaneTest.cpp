@@ -322,10 +322,11 @@ TEST_F (VelocityLaneTest, TuneToKeyGivesTheRootTheKeysPitchClass)
         float root;
         std::optional<float> tune;
     };
+    // The nearest way to the key's pitch class: never more than a tritone, and a tritone goes down.
     const Case cases[] = {
-        { 9, 45.3f, 11.7f },         { 0, 50.0f, -2.0f },
-        { 0, 51.0f, -3.0f },         { 11, 48.0f, 11.0f }, // the formula, not the prose: C under key B tunes up
-        { -1, 50.0f, std::nullopt }, { 4, -1.0f, std::nullopt },
+        { 9, 45.3f, -0.3f }, { 0, 50.0f, -2.0f }, { 0, 51.0f, -3.0f },         { 11, 48.0f, -1.0f },
+        { 11, 46.0f, 1.0f }, { 6, 48.0f, -6.0f }, { 5, 48.0f, 5.0f },          { 0, 48.0f, 0.0f },
+        { 7, 36.0f, -5.0f }, { 2, 45.9f, 4.1f },  { -1, 50.0f, std::nullopt }, { 4, -1.0f, std::nullopt },
     };
     lane->setMode (VelocityLane::pitchMode);
     for (const auto& c : cases)

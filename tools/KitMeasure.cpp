@@ -10,6 +10,7 @@ namespace kitmeasure
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+}
 
 // The builds here have no juce_dsp, so a plain radix-2 FFT of our own.
 void fft (std::vector<std::complex<double>>& a)
@@ -41,6 +42,9 @@ void fft (std::vector<std::complex<double>>& a)
         }
     }
 }
+
+namespace
+{
 
 struct Biquad
 {
@@ -110,18 +114,6 @@ std::vector<double> power (const std::vector<std::vector<double>>& ch)
     return p;
 }
 
-std::vector<std::vector<double>> channels (const juce::AudioBuffer<float>& audio)
-{
-    std::vector<std::vector<double>> ch ((size_t) audio.getNumChannels());
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-    {
-        ch[(size_t) c].resize ((size_t) audio.getNumSamples());
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            ch[(size_t) c][(size_t) i] = audio.getSample (c, i);
-    }
-    return ch;
-}
-
 // 10 ms RMS envelope every 1 ms, centred, in dB re its maximum; index = ms from the start.
 std::vector<double> envelopeDb (const std::vector<double>& p, double sr)
 {
@@ -180,13 +172,19 @@ double lufs (double meanSquare)
 {
     return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10 (meanSquare) : -200.0;
 }
-} // namespace
 
-double momentaryLoudness (const std::vector<std::vector<double>>& ch, double sr)
+double decibels (double ratio)
+{
+    return ratio > 0.0 ? 10.0 * std::log10 (ratio) : -200.0;
+}
+
+// Loudest K-weighted window of the given length, every 10 ms; a sound shorter than the window
+// counts its whole energy over the window's length.
+double loudestWindow (const std::vector<std::vector<double>>& ch, double sr, double seconds)
 {
     std::vector<double> kp;
     kWeightedMeanSquare (ch, sr, &kp);
-    const size_t window = (size_t) std::lround (sr * 0.4), hop = (size_t) std::lround (sr * 0.01);
+    const size_t window = (size_t) std::lround (sr * seconds), hop = (size_t) std::lround (sr * 0.01);
     std::vector<double> prefix (kp.size() + 1, 0.0);
     for (size_t i = 0; i < kp.size(); ++i)
         prefix[i + 1] = prefix[i] + kp[i];
@@ -196,6 +194,249 @@ double momentaryLoudness (const std::vector<std::vector<double>>& ch, double sr)
     return lufs (best);
 }
 
+size_t nextPowerOfTwo (size_t n)
+{
+    size_t size = 1;
+    while (size < n)
+        size <<= 1;
+    return size;
+}
+
+// Power spectrum summed over the channels, the signal zero-padded to a power of two; bins of
+// sampleRate / size Hz.
+std::vector<double> powerSpectrum (const std::vector<std::vector<double>>& ch, size_t from, size_t& size)
+{
+    const size_t n = ch.empty() || ch[0].size() <= from ? 0 : ch[0].size() - from;
+    size = nextPowerOfTwo (std::max<size_t> (n, 2));
+    std::vector<double> spectrum (size / 2 + 1, 0.0);
+    for (const auto& c : ch)
+    {
+        std::vector<std::complex<double>> a (size);
+        for (size_t i = 0; i < n; ++i)
+            a[i] = c[from + i];
+        fft (a);
+        for (size_t k = 0; k < spectrum.size(); ++k)
+            spectrum[k] += std::norm (a[k]);
+    }
+    return spectrum;
+}
+
+// Forward and backward through a fourth-order Butterworth low-pass: no delay.
+std::vector<double> zeroPhaseLowPass (std::vector<double> x, double freq, double sr)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (double q : { 0.5411961001, 1.3065629649 })
+        {
+            const double w0 = 2.0 * pi * freq / sr, cw = std::cos (w0), alpha = std::sin (w0) / (2.0 * q);
+            const double a0 = 1.0 + alpha;
+            Biquad f;
+            f.b0 = (1.0 - cw) / 2.0 / a0;
+            f.b1 = (1.0 - cw) / a0;
+            f.b2 = f.b0;
+            f.a1 = -2.0 * cw / a0;
+            f.a2 = (1.0 - alpha) / a0;
+            for (auto& v : x)
+                v = f.process (v);
+        }
+        std::reverse (x.begin(), x.end());
+    }
+    return x;
+}
+
+// Phase of a tonal signal in half cycles at any time, from its interpolated zero crossings.
+struct CrossingPhase
+{
+    std::vector<double> crossings; // seconds
+
+    CrossingPhase (const std::vector<double>& x, size_t from, double sr)
+    {
+        for (size_t i = from + 1; i < x.size(); ++i)
+            if ((x[i - 1] < 0.0) != (x[i] < 0.0))
+                crossings.push_back (((double) (i - 1 - from) + x[i - 1] / (x[i - 1] - x[i])) / sr);
+    }
+
+    double at (double t) const
+    {
+        if (crossings.size() < 2)
+            return 0.0;
+        auto it = std::upper_bound (crossings.begin(), crossings.end(), t);
+        size_t k = (size_t) std::max<std::ptrdiff_t> (0, (it - crossings.begin()) - 1);
+        k = std::min (k, crossings.size() - 2);
+        return (double) k + (t - crossings[k]) / (crossings[k + 1] - crossings[k]);
+    }
+
+    double cycles (double from, double to) const { return 0.5 * (at (to) - at (from)); }
+};
+
+void measurePitchSweep (const std::vector<std::vector<double>>& ch, size_t onset, double sr, Figures& f)
+{
+    constexpr double bodyFrom = 0.12, bodyTo = 0.22, at20 = 0.02, around = 0.0025;
+    std::vector<double> mono (ch[0].size(), 0.0);
+    for (const auto& c : ch)
+        for (size_t i = 0; i < mono.size(); ++i)
+            mono[i] += c[i];
+    const CrossingPhase phase (zeroPhaseLowPass (mono, 350.0, sr), onset, sr);
+    if (phase.crossings.size() < 8 || phase.crossings.back() < bodyTo)
+        return;
+
+    f.bodyHz = phase.cycles (bodyFrom, bodyTo) / (bodyTo - bodyFrom);
+    f.extraCycles = phase.cycles (0.0, bodyTo) - f.bodyHz * bodyTo;
+    const double hz20 = phase.cycles (at20 - around, at20 + around) / (2.0 * around);
+    f.pitchRatio20 = f.bodyHz > 0.0 ? hz20 / f.bodyHz : 0.0;
+    const double still = phase.cycles (at20, bodyTo) - f.bodyHz * (bodyTo - at20);
+    f.sweepTauMs = hz20 > f.bodyHz ? 1000.0 * still / (hz20 - f.bodyHz) : 0.0;
+}
+
+// Share of the energy in bins that stand 10 dB above the median of the 65 bins around them.
+double lineShare (const std::vector<std::vector<double>>& ch, size_t from, double sr)
+{
+    size_t size = 0;
+    const auto spectrum = powerSpectrum (ch, from, size);
+    const double binHz = sr / (double) size;
+    const auto first = (size_t) std::ceil (60.0 / binHz), last = std::min (spectrum.size() - 33, (size_t) (18000.0 / binHz));
+    double total = 0.0, lines = 0.0;
+    std::vector<double> around (65);
+    for (size_t k = std::max<size_t> (first, 33); k < last; ++k)
+    {
+        std::copy (spectrum.begin() + (std::ptrdiff_t) (k - 32), spectrum.begin() + (std::ptrdiff_t) (k + 33), around.begin());
+        std::nth_element (around.begin(), around.begin() + 32, around.end());
+        total += spectrum[k];
+        if (spectrum[k] > 10.0 * around[32])
+            lines += spectrum[k];
+    }
+    return total > 0.0 ? lines / total : 0.0;
+}
+
+// Four-times oversampling by windowed-sinc interpolation, 32 taps per phase.
+double truePeak (const std::vector<std::vector<double>>& ch)
+{
+    constexpr int phases = 4, half = 16;
+    static const auto taps = [] {
+        std::array<std::array<double, 2 * half>, phases> t {};
+        for (int p = 0; p < phases; ++p)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < 2 * half; ++j)
+            {
+                const double x = (double) (j - half + 1) - (double) p / phases; // offset of input j from the output
+                const double sinc = std::abs (x) < 1e-12 ? 1.0 : std::sin (pi * x) / (pi * x);
+                const double w = 0.5 + 0.5 * std::cos (pi * x / (half + 1));
+                t[(size_t) p][(size_t) j] = sinc * w;
+                sum += sinc * w;
+            }
+            for (auto& v : t[(size_t) p])
+                v /= sum;
+        }
+        return t;
+    }();
+
+    double peak = 0.0;
+    for (const auto& c : ch)
+    {
+        const auto n = (std::ptrdiff_t) c.size();
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+        {
+            peak = std::max (peak, std::abs (c[(size_t) i]));
+            for (int p = 1; p < phases; ++p)
+            {
+                double y = 0.0;
+                for (int j = 0; j < 2 * half; ++j)
+                {
+                    const auto at = i + j - half + 1;
+                    if (at >= 0 && at < n)
+                        y += taps[(size_t) p][(size_t) j] * c[(size_t) at];
+                }
+                peak = std::max (peak, std::abs (y));
+            }
+        }
+    }
+    return peak > 0.0 ? 20.0 * std::log10 (peak) : -200.0;
+}
+} // namespace
+
+std::vector<std::vector<double>> toChannels (const juce::AudioBuffer<float>& audio)
+{
+    std::vector<std::vector<double>> ch ((size_t) audio.getNumChannels());
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        ch[(size_t) c].resize ((size_t) audio.getNumSamples());
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ch[(size_t) c][(size_t) i] = audio.getSample (c, i);
+    }
+    return ch;
+}
+
+double truePeakDb (const std::vector<std::vector<double>>& ch)
+{
+    return truePeak (ch);
+}
+
+double shortTermLoudness (const std::vector<std::vector<double>>& ch, double sr)
+{
+    return loudestWindow (ch, sr, 3.0);
+}
+
+double integratedLoudness (const std::vector<std::vector<double>>& ch, double sr)
+{
+    std::vector<double> kp;
+    kWeightedMeanSquare (ch, sr, &kp);
+    const size_t window = (size_t) std::lround (sr * 0.4), hop = (size_t) std::lround (sr * 0.1);
+    std::vector<double> blocks;
+    for (size_t start = 0; start + window <= kp.size(); start += hop)
+    {
+        double sum = 0.0;
+        for (size_t i = start; i < start + window; ++i)
+            sum += kp[i];
+        blocks.push_back (sum / (double) window);
+    }
+    auto gatedMean = [&blocks] (double gateLufs) {
+        double sum = 0.0;
+        int count = 0;
+        for (double b : blocks)
+            if (lufs (b) > gateLufs)
+            {
+                sum += b;
+                ++count;
+            }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const double ungated = gatedMean (-70.0);
+    return ungated > 0.0 ? lufs (gatedMean (std::max (-70.0, lufs (ungated) - 10.0))) : -200.0;
+}
+
+double bandEnergy (const std::vector<std::vector<double>>& ch, double sr, double loHz, double hiHz)
+{
+    size_t size = 0;
+    const auto spectrum = powerSpectrum (ch, 0, size);
+    double sum = 0.0;
+    for (size_t k = 1; k < spectrum.size(); ++k)
+    {
+        const double hz = (double) k * sr / (double) size;
+        if (hz >= loHz && hz < hiHz)
+            sum += spectrum[k];
+    }
+    return sum / (double) size;
+}
+
+double loopKWeightedEnergy (const std::vector<std::vector<double>>& loop, double sr)
+{
+    auto twice = loop;
+    for (auto& c : twice)
+        c.insert (c.end(), c.begin(), c.end());
+    std::vector<double> kp;
+    kWeightedMeanSquare (twice, sr, &kp);
+    double sum = 0.0;
+    for (size_t i = kp.size() / 2; i < kp.size(); ++i)
+        sum += kp[i];
+    return sum;
+}
+
+double momentaryLoudness (const std::vector<std::vector<double>>& ch, double sr)
+{
+    return loudestWindow (ch, sr, 0.4);
+}
+
 Figures measure (const juce::AudioBuffer<float>& audio, double sr)
 {
     Figures f;
@@ -203,7 +444,7 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
     if (n <= 0 || audio.getNumChannels() <= 0)
         return f;
 
-    const auto ch = channels (audio);
+    const auto ch = toChannels (audio);
     f.seconds = n / sr;
 
     double peak = 0.0;
@@ -252,6 +493,11 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
         }
         const auto hEnv = envelopeDb (power (hp), sr);
         f.noiseDown20Ms = lastAtOrAbove (hEnv, -20.0) - onsetMs;
+
+        auto lp = ch;
+        for (auto& c : lp)
+            c = zeroPhaseLowPass (c, 2000.0, sr);
+        f.lowDown20Ms = lastAtOrAbove (envelopeDb (power (lp), sr), -20.0) - onsetMs;
     }
 
     {
@@ -268,49 +514,42 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
     }
 
     {
-        size_t size = 1;
-        while (size < (size_t) n)
-            size <<= 1;
-        std::vector<double> spectrum (size / 2 + 1, 0.0);
-        for (const auto& c : ch)
-        {
-            std::vector<std::complex<double>> a (size);
-            for (size_t i = 0; i < c.size(); ++i)
-                a[i] = c[i];
-            fft (a);
-            for (size_t k = 0; k < spectrum.size(); ++k)
-                spectrum[k] += std::norm (a[k]);
-        }
+        size_t size = 0;
+        const auto spectrum = powerSpectrum (ch, 0, size);
         const double binHz = sr / (double) size;
-        double total = 0.0, e6 = 0.0, e7 = 0.0, e10 = 0.0, moment = 0.0;
+        double total = 0.0, e5 = 0.0, e6 = 0.0, e7 = 0.0, e10 = 0.0, box = 0.0, moment = 0.0;
         std::array<double, numThirdOctaves> bands {};
         for (size_t k = 1; k < spectrum.size(); ++k)
         {
             const double hz = (double) k * binHz, e = spectrum[k];
             total += e;
             moment += e * hz;
-            if (hz >= 6000.0)
-                e6 += e;
-            if (hz >= 7000.0)
-                e7 += e;
-            if (hz >= 10000.0)
-                e10 += e;
-            const int band = (int) std::floor (10.0 * std::log10 (hz) + 0.5) - 15;
+            e5 += hz < 5000.0 ? e : 0.0;
+            e6 += hz >= 6000.0 ? e : 0.0;
+            e7 += hz >= 7000.0 ? e : 0.0;
+            e10 += hz >= 10000.0 ? e : 0.0;
+            box += hz >= 400.0 && hz < 1500.0 ? e : 0.0;
+            const int band = (int) std::floor (10.0 * std::log10 (hz) + 0.5) - 14; // band 0 centred on 25 Hz
             if (band >= 0 && band < numThirdOctaves)
                 bands[(size_t) band] += e;
         }
         if (total > 0.0)
         {
+            f.below5k = e5 / total;
             f.above6k = e6 / total;
             f.above7k = e7 / total;
             f.above10k = e10 / total;
+            f.boxShare = box / total;
             f.centroidHz = moment / total;
+            for (size_t b = 0; b < bands.size(); ++b)
+                f.thirdOctaveDb[b] = std::max (bandFloorDb, decibels (bands[b] / total));
         }
-        const double top = *std::max_element (bands.begin(), bands.end());
-        for (size_t b = 0; b < bands.size(); ++b)
-            f.thirdOctaveDb[b] = top > 0.0 ? std::max (-60.0, 10.0 * std::log10 (std::max (bands[b], 1e-30) / top)) : -60.0;
     }
 
+    f.tailLineShare = lineShare (ch, onset + (size_t) std::lround (sr * 0.06), sr);
+    measurePitchSweep (ch, onset, sr, f);
+    f.truePeakDb = truePeak (ch);
+    f.shortTermLufs = shortTermLoudness (ch, sr);
     f.loudnessLufs = momentaryLoudness (ch, sr);
     return f;
 }
@@ -318,12 +557,15 @@ Figures measure (const juce::AudioBuffer<float>& audio, double sr)
 double spectrumDistanceDb (const Figures& a, const Figures& b)
 {
     double sum = 0.0;
+    int count = 0;
     for (size_t k = 0; k < a.thirdOctaveDb.size(); ++k)
-    {
-        const double d = a.thirdOctaveDb[k] - b.thirdOctaveDb[k];
-        sum += d * d;
-    }
-    return std::sqrt (sum / (double) a.thirdOctaveDb.size());
+        if (a.thirdOctaveDb[k] > bandFloorDb || b.thirdOctaveDb[k] > bandFloorDb)
+        {
+            const double d = a.thirdOctaveDb[k] - b.thirdOctaveDb[k];
+            sum += d * d;
+            ++count;
+        }
+    return count > 0 ? std::sqrt (sum / count) : 0.0;
 }
 
 bool readAudio (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate)
@@ -339,21 +581,28 @@ bool readAudio (const juce::File& file, juce::AudioBuffer<float>& audio, double&
     return reader->read (&audio, 0, n, 0, true, audio.getNumChannels() > 1);
 }
 
-double grooveLoudness (const std::vector<juce::AudioBuffer<float>>& drums, double sr)
+const std::vector<int>& grooveSteps (int row)
 {
-    // Sixteenth steps of one bar per row: kick, snare, clap, rim, closed hat, open hat, shaker, perc.
     static const std::vector<int> steps[8] = {
         { 0, 10 }, { 4, 12 }, { 12 }, { 7, 15 }, { 2, 6, 10 }, { 14 }, { 1, 3, 5, 9, 11, 13 }, { 3, 11 },
     };
-    const double sixteenth = 60.0 / 132.0 / 4.0;
-    const size_t length = (size_t) std::lround (sr * sixteenth * 32.0);
+    static const std::vector<int> none;
+    return row >= 0 && row < 8 ? steps[row] : none;
+}
+
+std::vector<std::vector<double>> grooveLoop (const std::vector<juce::AudioBuffer<float>>& drums, double sr, unsigned rowMask)
+{
+    const double sixteenth = 60.0 / grooveBpm / 4.0;
+    const size_t length = (size_t) std::lround (sr * sixteenth * 16.0 * grooveBars);
     std::vector<std::vector<double>> mix (2, std::vector<double> (length, 0.0));
 
     for (size_t d = 0; d < drums.size() && d < 8; ++d)
     {
+        if ((rowMask & (1u << d)) == 0)
+            continue;
         const auto& s = drums[d];
-        for (int bar = 0; bar < 2; ++bar)
-            for (int step : steps[d])
+        for (int bar = 0; bar < grooveBars; ++bar)
+            for (int step : grooveSteps ((int) d))
             {
                 const size_t at = (size_t) std::lround (sr * sixteenth * (step + 16 * bar));
                 for (int c = 0; c < 2; ++c)
@@ -364,22 +613,34 @@ double grooveLoudness (const std::vector<juce::AudioBuffer<float>>& drums, doubl
                 }
             }
     }
-    // Twice round the loop, so the filters are settled for the second pass that is measured.
-    std::vector<std::vector<double>> twice = mix;
+    return mix;
+}
+
+GrooveFigures measureGroove (const std::vector<std::vector<double>>& mix, const std::vector<std::vector<double>>& kick,
+                             const std::vector<std::vector<double>>& hatsAndShaker, double sr)
+{
+    GrooveFigures g;
+    auto twice = mix;
     for (auto& c : twice)
         c.insert (c.end(), c.begin(), c.end());
-    std::vector<double> kp;
-    kWeightedMeanSquare (twice, sr, &kp);
-    double sum = 0.0;
-    for (size_t i = length; i < kp.size(); ++i)
-        sum += kp[i];
-    return lufs (sum / (double) length);
+    g.integratedLufs = integratedLoudness (twice, sr);
+    g.truePeakDb = truePeak (mix);
+    g.kickOverHatBandDb = decibels (bandEnergy (mix, sr, kickBandLowHz, kickBandHighHz)
+                                    / bandEnergy (mix, sr, hatBandLowHz, hatBandHighHz));
+    g.hatsOverKickDb = decibels (loopKWeightedEnergy (hatsAndShaker, sr) / loopKWeightedEnergy (kick, sr));
+    return g;
+}
+
+GrooveFigures grooveFigures (const std::vector<juce::AudioBuffer<float>>& drums, double sr)
+{
+    return measureGroove (grooveLoop (drums, sr), grooveLoop (drums, sr, 1u << 0),
+                          grooveLoop (drums, sr, (1u << 4) | (1u << 5) | (1u << 6)), sr);
 }
 
 std::vector<std::vector<float>> spectrogram (const juce::AudioBuffer<float>& audio, double sr, double hopMs, double maxSeconds)
 {
     const size_t size = 2048, hop = (size_t) std::lround (sr * hopMs * 0.001);
-    const auto ch = channels (audio);
+    const auto ch = toChannels (audio);
     const size_t frames = (size_t) std::lround (maxSeconds * sr / (double) hop);
     std::vector<float> windowFn (size);
     double wsum = 0.0;

@@ -330,23 +330,25 @@ Stereo stereoNoise (Rng& rng, size_t n, double width)
 }
 
 //==============================================================================
-// Kick: a sine with its own pitch envelope per kit, driven into tanh before
-// the amplitude envelope (so the drive shapes the wave, not the decay), then a
-// fast punch stage over a shorter body after a hold of a few milliseconds, with
-// a tick and a noise click on top.
+// Kick: a sine whose pitch falls to the body's along a short drop and a slower
+// sweep with its own time constant per kit (about one and a half cycles more than
+// the body's pitch would give), driven into tanh before the amplitude envelope
+// (so the drive shapes the wave, not the decay), then a fast punch stage over a
+// shorter body after a hold of a few milliseconds, with a tick and a noise click
+// on top.
 struct KickVoice
 {
-    double fStart, fEnd, pitchTau; // Hz, Hz, s: settled within about four pitchTau
+    double fBody, sweep, sweepTau, drop, dropTau; // Hz, Hz above the body, s, Hz, s
     double hold, punchTau, bodyTau, bodyLevel, length;
     double click, clickFreq, clickLowPass, drive, second; // second: level of the second harmonic before the drive
 };
 
 const KickVoice kickVoices[numKits] = {
-    { 235.0, 58.0, 0.0042, 0.002, 0.014, 0.125, 0.58, 0.50, 0.32, 3400.0, 9000.0, 1.3, 0.00 },
-    { 190.0, 50.0, 0.0060, 0.003, 0.016, 0.190, 0.42, 0.70, 0.28, 1700.0, 5000.0, 1.2, 0.00 },
-    { 250.0, 62.0, 0.0032, 0.001, 0.010, 0.075, 0.70, 0.36, 0.40, 2800.0, 12000.0, 3.0, 0.30 },
-    { 205.0, 56.0, 0.0050, 0.002, 0.014, 0.080, 0.55, 0.40, 0.55, 2200.0, 7000.0, 2.2, 0.08 },
-    { 182.0, 52.0, 0.0058, 0.005, 0.018, 0.080, 0.62, 0.38, 0.10, 1300.0, 2500.0, 1.5, 0.00 },
+    { 64.0, 72.0, 0.019, 100.0, 0.0025, 0.002, 0.014, 0.125, 0.58, 0.50, 0.32, 4500.0, 12000.0, 1.1, 0.00 },
+    { 44.0, 42.0, 0.038, 100.0, 0.0025, 0.003, 0.016, 0.190, 0.42, 0.70, 0.28, 1700.0, 5000.0, 1.2, 0.00 },
+    { 58.0, 115.0, 0.014, 0.0, 0.0025, 0.001, 0.010, 0.075, 0.70, 0.36, 0.90, 3500.0, 16000.0, 2.4, 0.30 },
+    { 54.0, 140.0, 0.010, 100.0, 0.0025, 0.002, 0.014, 0.080, 0.55, 0.40, 0.55, 1800.0, 5000.0, 3.2, 0.00 },
+    { 50.0, 52.0, 0.026, 100.0, 0.0025, 0.005, 0.018, 0.080, 0.62, 0.38, 0.10, 1300.0, 2500.0, 1.5, 0.00 },
 };
 
 Stereo makeKick (int kit, Rng& rng)
@@ -363,7 +365,7 @@ Stereo makeKick (int kit, Rng& rng)
     for (size_t i = 0; i < n; ++i)
     {
         const double t = (double) i / sr;
-        const double f = v.fEnd + (v.fStart - v.fEnd) * std::exp (-t / v.pitchTau);
+        const double f = v.fBody + v.sweep * std::exp (-t / v.sweepTau) + v.drop * std::exp (-t / v.dropTau);
         const double osc = saturate (std::sin (phase) + v.second * std::sin (2.0 * phase), v.drive);
         const double amp = ((1.0 - v.bodyLevel) * decay (t - v.hold, v.punchTau) + v.bodyLevel * decay (t - v.hold, v.bodyTau))
                            * taper (t, v.length, 0.3);
@@ -387,9 +389,9 @@ struct SnareVoice
 };
 
 const SnareVoice snareVoices[numKits] = {
-    { 195.0, 0.026, 0.55, 2200.0, 16000.0, 7500.0, 4.0, 0.045, 0.80, 0.40, 0.30, 1.3, 0.35 },
-    { 182.0, 0.054, 0.75, 1000.0, 8000.0, 3500.0, 3.0, 0.055, 0.80, 0.70, 0.34, 1.1, 0.00 },
-    { 190.0, 0.030, 0.60, 1800.0, 14000.0, 6000.0, 3.0, 0.042, 0.75, 0.30, 0.30, 1.5, 0.30 },
+    { 205.0, 0.026, 0.55, 1500.0, 9000.0, 3500.0, 6.0, 0.045, 0.80, 0.40, 0.30, 1.3, 0.35 },
+    { 160.0, 0.054, 0.75, 1000.0, 12000.0, 4500.0, 3.0, 0.055, 0.80, 0.70, 0.34, 1.1, 0.00 },
+    { 245.0, 0.016, 0.60, 900.0, 7000.0, 1300.0, 7.0, 0.060, 0.75, 0.30, 0.30, 1.5, 0.30 },
     { 198.0, 0.034, 0.60, 1500.0, 12000.0, 5000.0, 3.0, 0.050, 0.75, 0.30, 0.32, 1.6, 0.00 },
     { 185.0, 0.031, 0.60, 1200.0, 7000.0, 3000.0, 3.0, 0.042, 0.90, 0.20, 0.26, 1.3, 0.00 },
 };
@@ -440,10 +442,10 @@ struct ClapVoice
 
 const ClapVoice clapVoices[numKits] = {
     { 4, { 0.0, 0.0095, 0.0195, 0.0300 }, 1250.0, 1.1, 0.0032, 0.065, 0.140, 0.070, 0.34, 0.25 },
-    { 3, { 0.0, 0.0110, 0.0220, 0.0 }, 1000.0, 1.3, 0.0038, 0.080, 0.160, 0.110, 0.40, 0.00 },
+    { 3, { 0.0, 0.0110, 0.0220, 0.0 }, 850.0, 1.3, 0.0038, 0.080, 0.160, 0.110, 0.40, 0.00 },
     { 4, { 0.0, 0.0105, 0.0200, 0.0315 }, 1400.0, 1.1, 0.0035, 0.055, 0.130, 0.090, 0.34, 0.25 },
     { 4, { 0.0, 0.0100, 0.0210, 0.0310 }, 1150.0, 1.2, 0.0034, 0.080, 0.140, 0.140, 0.34, 0.00 },
-    { 3, { 0.0, 0.0090, 0.0185, 0.0 }, 900.0, 1.5, 0.0030, 0.075, 0.140, 0.130, 0.30, 0.00 },
+    { 3, { 0.0, 0.0090, 0.0185, 0.0 }, 2000.0, 1.0, 0.0030, 0.075, 0.140, 0.120, 0.30, 0.00 },
 };
 
 Stereo makeClap (int kit, Rng& rng)
@@ -505,9 +507,9 @@ struct RimVoice
 };
 
 const RimVoice rimVoices[numKits] = {
-    { 1800.0, 520.0, 0.010, 0.006, 0.40, 2.0, 0.09 }, { 1600.0, 470.0, 0.012, 0.008, 0.30, 2.0, 0.10 },
-    { 1700.0, 500.0, 0.011, 0.007, 0.35, 2.0, 0.10 }, { 1750.0, 510.0, 0.010, 0.007, 0.35, 2.4, 0.09 },
-    { 1500.0, 440.0, 0.016, 0.012, 0.20, 1.6, 0.10 },
+    { 1800.0, 520.0, 0.010, 0.006, 0.40, 2.0, 0.09 }, { 1500.0, 440.0, 0.012, 0.008, 0.30, 2.0, 0.10 },
+    { 2450.0, 700.0, 0.011, 0.007, 0.35, 2.0, 0.10 }, { 2000.0, 580.0, 0.010, 0.007, 0.35, 2.4, 0.09 },
+    { 1350.0, 400.0, 0.016, 0.012, 0.20, 1.6, 0.10 },
 };
 
 Stereo makeRim (int kit, Rng& rng)
@@ -539,7 +541,7 @@ struct HatVoice
 {
     double tune, bpFreq, bpQ, hpFreq, metal, noise, lpFreq, closedTau, closedLength, openTau, openLength, width;
     double noiseBpFreq, noiseBpQ; // a resonance on the noise, 0 for none
-    double ring;                  // the unfiltered metal, for a hat with a low tin ring
+    double ring;                  // the unfiltered metal, for a hat with a low tin ring, gone within 60 ms
 };
 
 // Each kit its own hat: bright six-square metal (Pirate Radio), resonant noise
@@ -547,9 +549,9 @@ struct HatVoice
 // room (Warehouse), the tape sampler's (Rave Tape), and a low-tuned, ringing
 // tin hat (Basement).
 const HatVoice hatVoices[numKits] = {
-    { 1.00, 10000.0, 0.9, 7500.0, 0.60, 0.55, 19000.0, 0.018, 0.12, 0.130, 0.70, 0.30, 0.0, 0.0, 0.00 },
-    { 1.00, 8500.0, 0.8, 5000.0, 0.00, 1.00, 19000.0, 0.028, 0.16, 0.185, 0.90, 0.00, 7500.0, 1.2, 0.00 },
-    { 1.05, 11000.0, 0.9, 8000.0, 0.45, 0.70, 19000.0, 0.014, 0.12, 0.170, 0.90, 0.30, 0.0, 0.0, 0.00 },
+    { 1.00, 12000.0, 0.9, 9000.0, 0.60, 0.55, 19000.0, 0.018, 0.12, 0.130, 0.70, 0.30, 0.0, 0.0, 0.00 },
+    { 1.00, 8500.0, 0.8, 5000.0, 0.00, 1.00, 19000.0, 0.028, 0.16, 0.185, 0.90, 0.00, 7000.0, 3.0, 0.00 },
+    { 1.35, 11000.0, 1.6, 8000.0, 0.45, 0.80, 12500.0, 0.014, 0.12, 0.170, 0.90, 0.30, 0.0, 0.0, 0.00 },
     { 1.00, 9500.0, 0.9, 7000.0, 0.65, 0.50, 18000.0, 0.017, 0.13, 0.130, 0.75, 0.00, 0.0, 0.0, 0.00 },
     { 0.75, 8000.0, 1.4, 6000.0, 0.70, 0.40, 19000.0, 0.012, 0.10, 0.125, 0.60, 0.00, 8000.0, 1.4, 0.06 },
 };
@@ -583,8 +585,9 @@ Stereo makeHat (int kit, bool open, Rng& rng)
     filter (metal, Biquad::highPass, v.hpFreq, 0.7);
     for (size_t i = 0; i < n; ++i)
     {
-        metal.l[i] += v.ring * tin[i];
-        metal.r[i] += v.ring * tin[i];
+        const double ring = v.ring * tin[i] * decay ((double) i / sr, 0.010);
+        metal.l[i] += ring;
+        metal.r[i] += ring;
     }
 
     Stereo noise = stereoNoise (rng, n, v.width);
@@ -604,20 +607,33 @@ Stereo makeHat (int kit, bool open, Rng& rng)
         s.r[i] = e * (v.metal * 2.5 * metal.r[i] + v.noise * noise.r[i]);
     }
     filter (s, Biquad::lowPass, v.lpFreq, 0.7);
+    filter (s, Biquad::lowPass, v.lpFreq, 0.7);
     return s;
 }
 
 //==============================================================================
-// Shaker: band-passed noise grained by random bead hits, with a soft rise.
+// Shaker: noise through the kit's own band, grained by random bead hits, in one
+// or two strokes (a second, quieter swish as the beads fall back). Each kit has
+// its own recipe: a crisp bright shaker (Pirate Radio), a soft, slow egg with
+// audible beads (Dubplate), a thin, fast top in the room (Warehouse), a
+// back-and-forth shake through the tape sampler (Rave Tape), and a short
+// narrow-band rattle (Basement).
 struct ShakerVoice
 {
-    double bpFreq, bpQ, hpFreq, riseTime, tau, length, grainRate, width;
+    double bpFreq, bpQ, hpFreq, lpFreq;     // band shape
+    double riseTime, tau, length;           // stroke envelope
+    double grainRate, grainTau, grainDepth; // beads per second, each bead's decay, how much they modulate
+    double secondStroke, secondLevel;       // the fall-back stroke's delay and level, 0 for none
+    double airFreq, airLevel;               // a second, higher band, 0 for none
+    double width;
 };
 
 const ShakerVoice shakerVoices[numKits] = {
-    { 7500.0, 1.1, 3500.0, 0.020, 0.045, 0.20, 1800.0, 0.40 }, { 5500.0, 1.0, 2500.0, 0.035, 0.065, 0.30, 1200.0, 0.00 },
-    { 9000.0, 1.2, 4500.0, 0.015, 0.025, 0.16, 1800.0, 0.35 }, { 6000.0, 1.1, 3000.0, 0.025, 0.050, 0.20, 1600.0, 0.00 },
-    { 5500.0, 1.2, 2500.0, 0.012, 0.020, 0.12, 1500.0, 0.00 },
+    { 9500.0, 0.7, 5000.0, 18000.0, 0.020, 0.045, 0.20, 1800.0, 0.0005, 0.45, 0.000, 0.00, 0.0, 0.0, 0.40 },
+    { 5500.0, 0.7, 2000.0, 12000.0, 0.035, 0.070, 0.32, 450.0, 0.0012, 0.80, 0.000, 0.00, 0.0, 0.0, 0.00 },
+    { 3200.0, 1.0, 1500.0, 18000.0, 0.010, 0.028, 0.16, 3500.0, 0.0003, 0.35, 0.000, 0.00, 12000.0, 0.9, 0.35 },
+    { 6500.0, 1.0, 3000.0, 14000.0, 0.015, 0.030, 0.22, 1600.0, 0.0005, 0.50, 0.060, 0.60, 0.0, 0.0, 0.00 },
+    { 7500.0, 8.0, 3500.0, 16000.0, 0.006, 0.018, 0.12, 900.0, 0.0008, 0.70, 0.000, 0.00, 0.0, 0.0, 0.00 },
 };
 
 Stereo makeShaker (int kit, Rng& rng)
@@ -628,10 +644,22 @@ Stereo makeShaker (int kit, Rng& rng)
     Stereo noise = stereoNoise (rng, n, v.width);
     filter (noise, Biquad::bandPass, v.bpFreq, v.bpQ);
     filter (noise, Biquad::highPass, v.hpFreq, 0.7);
+    filter (noise, Biquad::lowPass, v.lpFreq, 0.7);
+    if (v.airLevel > 0.0)
+    {
+        Stereo air = stereoNoise (rng, n, v.width);
+        filter (air, Biquad::bandPass, v.airFreq, 1.0);
+        filter (air, Biquad::highPass, v.airFreq * 0.6, 0.7);
+        for (size_t i = 0; i < n; ++i)
+        {
+            noise.l[i] += v.airLevel * air.l[i];
+            noise.r[i] += v.airLevel * air.r[i];
+        }
+    }
 
     // Bead hits: a Poisson train of tiny decaying impulses.
     Signal grains (n, 0.0);
-    const double p = v.grainRate / sr, grainDecay = std::exp (-1.0 / (0.0005 * sr));
+    const double p = v.grainRate / sr, grainDecay = std::exp (-1.0 / (v.grainTau * sr));
     double g = 0.0;
     for (size_t i = 0; i < n; ++i)
     {
@@ -645,8 +673,14 @@ Stereo makeShaker (int kit, Rng& rng)
     for (size_t i = 0; i < n; ++i)
     {
         const double t = (double) i / sr;
-        const double env = rise (t, v.riseTime) * decay (t - v.riseTime, v.tau) * taper (t, v.length, 0.4);
-        const double grain = 0.55 + 0.45 * std::min (grains[i], 1.5);
+        double stroke = rise (t, v.riseTime) * decay (t - v.riseTime, v.tau);
+        if (v.secondStroke > 0.0)
+        {
+            const double u = t - v.secondStroke;
+            stroke += v.secondLevel * rise (u, v.riseTime) * decay (u - v.riseTime, v.tau);
+        }
+        const double env = stroke * taper (t, v.length, 0.4);
+        const double grain = 1.0 - v.grainDepth + v.grainDepth * std::min (grains[i], 1.5);
         s.l[i] = env * grain * noise.l[i];
         s.r[i] = env * grain * noise.r[i];
     }
@@ -724,51 +758,10 @@ Stereo makePerc (int kit, Rng& rng)
 }
 
 //==============================================================================
-// Warehouse room: stereo early reflections and a short diffuse tail from
-// damped feedback combs and all-passes, fed from a high-passed send.
-struct Comb
-{
-    std::vector<double> line;
-    size_t pos = 0;
-    double feedback = 0, damp = 0, store = 0;
-
-    Comb (int length, double fb, double d)
-        : line ((size_t) length, 0.0),
-          feedback (fb),
-          damp (d)
-    {
-    }
-
-    double process (double x)
-    {
-        const double y = line[pos];
-        store = y * (1.0 - damp) + store * damp;
-        line[pos] = x + store * feedback;
-        pos = (pos + 1) % line.size();
-        return y;
-    }
-};
-
-struct AllPass
-{
-    std::vector<double> line;
-    size_t pos = 0;
-
-    explicit AllPass (int length)
-        : line ((size_t) length, 0.0)
-    {
-    }
-
-    double process (double x)
-    {
-        const double delayed = line[pos];
-        const double y = delayed - 0.5 * x;
-        line[pos] = x + 0.5 * delayed;
-        pos = (pos + 1) % line.size();
-        return y;
-    }
-};
-
+// Warehouse room: stereo early reflections and a diffuse tail, fed from a
+// high-passed send. The tail is the send convolved with exponentially decaying
+// noise, one stream per side: a noise response has no modes, so the room adds
+// no ringing lines of its own (feedback combs would).
 struct Tap
 {
     double ms, gain;
@@ -778,59 +771,67 @@ const Tap earlyLeft[8] = { { 7.1, 0.62 },  { 11.3, -0.50 }, { 16.9, 0.46 }, { 23
                            { 29.1, 0.33 }, { 37.3, -0.27 }, { 43.9, 0.22 }, { 52.3, -0.17 } };
 const Tap earlyRight[8] = { { 8.3, 0.60 },  { 13.1, -0.52 }, { 18.7, 0.43 }, { 21.9, -0.40 },
                             { 31.7, 0.31 }, { 35.3, -0.28 }, { 47.1, 0.20 }, { 55.9, -0.15 } };
-const int combLeft[6] = { 1601, 1733, 1867, 1999, 2129, 2267 };
-const int allPassLeft[3] = { 557, 443, 211 };
-constexpr int stereoSpread = 37;
+constexpr double tailEnergy = 0.23; // of the tail's response, re an impulse on the send
 
-void addRoom (Stereo& s, double wet, double sendHighPass, double rt60)
+// Linear convolution by FFT, the result as long as the signal plus the response.
+Signal convolve (const Signal& x, const Signal& h)
+{
+    const size_t n = x.size() + h.size() - 1;
+    size_t size = 1;
+    while (size < n)
+        size <<= 1;
+    std::vector<std::complex<double>> a (size), b (size);
+    std::copy (x.begin(), x.end(), a.begin());
+    std::copy (h.begin(), h.end(), b.begin());
+    kitmeasure::fft (a);
+    kitmeasure::fft (b);
+    for (size_t k = 0; k < size; ++k)
+        a[k] = std::conj (a[k] * b[k]); // the inverse transform as the conjugate of a forward one
+    kitmeasure::fft (a);
+    Signal y (n);
+    for (size_t i = 0; i < n; ++i)
+        y[i] = a[i].real() / (double) size;
+    return y;
+}
+
+void addRoom (Stereo& s, double wet, double sendHighPass, double rt60, Rng& rng)
 {
     const size_t tailFrames = frames (rt60 * 1.3);
     const size_t n = s.size() + tailFrames;
     s.l.resize (n, 0.0);
     s.r.resize (n, 0.0);
 
-    Signal send (n);
-    for (size_t i = 0; i < n; ++i)
+    Signal send (s.size());
+    for (size_t i = 0; i < s.size(); ++i)
         send[i] = 0.5 * (s.l[i] + s.r[i]);
     filter (send, Biquad::highPass, sendHighPass, 0.7);
     filter (send, Biquad::lowPass, 7000.0, 0.7);
 
+    const size_t preDelay = frames (0.012);
     for (int side = 0; side < 2; ++side)
     {
+        Signal response = whiteNoise (rng, tailFrames);
+        double energy = 0.0;
+        for (size_t i = 0; i < response.size(); ++i)
+        {
+            const double t = (double) i / sr;
+            response[i] *= rise (t, 0.015) * std::exp (-6.907755 * t / rt60);
+            energy += response[i] * response[i];
+        }
+        for (auto& v : response)
+            v *= std::sqrt (tailEnergy / energy);
+        const Signal tail = convolve (send, response);
+
         const Tap* taps = side == 0 ? earlyLeft : earlyRight;
-        const int spread = side == 0 ? 0 : stereoSpread;
-        std::vector<Comb> combs;
-        std::vector<AllPass> allPasses;
-        for (int len : combLeft)
-        {
-            const int d = len + spread;
-            combs.emplace_back (d, std::pow (10.0, -3.0 * d / (rt60 * sr)), 0.3);
-        }
-        for (int len : allPassLeft)
-            allPasses.emplace_back (len + spread);
-
-        size_t tapDelay[8];
-        for (int k = 0; k < 8; ++k)
-            tapDelay[k] = frames (taps[k].ms * 0.001);
-
         Signal& out = side == 0 ? s.l : s.r;
-        const size_t preDelay = frames (0.012);
-        for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 8; ++k)
         {
-            double early = 0.0;
-            for (int k = 0; k < 8; ++k)
-                if (i >= tapDelay[k])
-                    early += taps[k].gain * send[i - tapDelay[k]];
-
-            const double in = i >= preDelay ? send[i - preDelay] * 0.25 : 0.0;
-            double late = 0.0;
-            for (auto& c : combs)
-                late += c.process (in);
-            for (auto& a : allPasses)
-                late = a.process (late);
-
-            out[i] += wet * (0.55 * early + 0.6 * late);
+            const size_t d = frames (taps[k].ms * 0.001);
+            for (size_t i = d; i < n; ++i)
+                out[i] += wet * 0.55 * taps[k].gain * send[i - d];
         }
+        for (size_t i = preDelay; i < n; ++i)
+            out[i] += wet * tail[i - preDelay];
     }
 }
 
@@ -851,6 +852,15 @@ void tapeSampler (Stereo& s, bool keepTop, double drive, Rng& rng)
         peak = std::max (peak, std::abs (v));
     for (auto& v : x)
         v = (drive > 0.0 ? saturate (v / peak, drive) : v / peak) * 0.9;
+
+    // The hats and shakers are band-limited first, so the hold's images of them
+    // land above 13 kHz and none fold down into the body of the sound.
+    if (keepTop)
+    {
+        butterworthLowPass6 (x, 12000.0);
+        for (double q : { 0.5176380902, 0.7071067812, 1.9318516526 })
+            filter (x, Biquad::highPass, 5500.0, q);
+    }
 
     // Sample-and-hold at 26.04 kHz: the images it makes fold down as grit.
     const double step = 26040.0 / sr;
@@ -932,12 +942,12 @@ void colour (int kit, int drum, Stereo& s, Rng& rng)
         {
             // wet, send high-pass, reverb time per drum
             static const double room[numDrums][3] = {
-                { 0.06, 250.0, 0.30 }, { 0.22, 150.0, 0.45 }, { 0.22, 150.0, 0.45 }, { 0.50, 200.0, 0.60 },
-                { 0.10, 500.0, 0.35 }, { 0.30, 500.0, 0.45 }, { 0.15, 400.0, 0.40 }, { 0.20, 200.0, 0.45 },
+                { 0.06, 250.0, 0.30 }, { 0.22, 800.0, 0.45 }, { 0.22, 150.0, 0.45 }, { 0.50, 200.0, 0.60 },
+                { 0.35, 500.0, 0.35 }, { 0.45, 500.0, 0.45 }, { 0.15, 400.0, 0.40 }, { 0.20, 200.0, 0.45 },
             };
             if (! driven)
                 saturate (s, 1.3);
-            addRoom (s, room[drum][0], room[drum][1], room[drum][2]);
+            addRoom (s, room[drum][0], room[drum][1], room[drum][2], rng);
             break;
         }
 
@@ -968,11 +978,14 @@ bool isStereo (int kit, int drum)
 const double maxSeconds[numDrums] = { 0.8, 1.2, 1.4, 0.8, 0.8, 1.5, 1.0, 1.2 };
 
 //==============================================================================
-// Level: each row has its own loudness (the loudest 400 ms, K-weighted), the
-// same in every kit, so a kit change keeps the balance of a groove. Peaks stay
-// between -3.4 and -0.8 dBFS: a sound whose peak would pass the ceiling has it
-// rounded off by a soft knee above half the ceiling, then is levelled again.
-const double rowLoudness[numDrums] = { -15.4, -15.5, -20.8, -15.7, -16.5, -12.3, -13.6, -15.2 };
+// Level: each row sits at its own distance below the kick in one hit's
+// short-term loudness (its whole K-weighted energy), the same in every kit, so a
+// kit change keeps the balance of a groove. A sound whose true peak would pass
+// the ceiling has its peaks rounded off by a soft knee above half the ceiling,
+// then is levelled again.
+constexpr double kickShortTermLufs = -24.0;
+const double rowBelowKick[numDrums] = { 0.0, -2.0, -7.5, -9.0, -8.8, -4.8, -11.8, -6.0 };
+constexpr double truePeakCeilingDb = -1.1;
 
 void softLimit (Stereo& s, double ceiling)
 {
@@ -988,20 +1001,18 @@ void softLimit (Stereo& s, double ceiling)
 
 void levelTo (Stereo& s, double lufs)
 {
-    const double ceiling = std::pow (10.0, -0.8 / 20.0), floor = std::pow (10.0, -3.4 / 20.0);
-    for (int pass = 0; pass < 6; ++pass)
+    for (int pass = 0; pass < 8; ++pass)
     {
-        const double now = kitmeasure::momentaryLoudness ({ s.l, s.r }, sr);
+        const double now = kitmeasure::shortTermLoudness ({ s.l, s.r }, sr);
         scale (s, std::pow (10.0, (lufs - now) / 20.0));
-        if (peakOf (s) <= ceiling)
-            break;
-        softLimit (s, ceiling);
+        const double over = kitmeasure::truePeakDb ({ s.l, s.r }) - truePeakCeilingDb;
+        if (over <= 0.0)
+            return;
+        softLimit (s, peakOf (s) * std::pow (10.0, -over / 20.0));
     }
-    const double p = peakOf (s);
-    if (p > ceiling)
-        scale (s, ceiling / p);
-    else if (p < floor)
-        scale (s, floor / p);
+    const double over = kitmeasure::truePeakDb ({ s.l, s.r }) - truePeakCeilingDb;
+    if (over > 0.0)
+        scale (s, std::pow (10.0, -over / 20.0));
 }
 
 //==============================================================================
@@ -1035,7 +1046,7 @@ Sound finish (Stereo s, bool stereo, int drum)
         s.r[i] *= g;
     }
 
-    levelTo (s, rowLoudness[drum]);
+    levelTo (s, kickShortTermLufs + rowBelowKick[drum]);
 
     const double threshold = std::pow (10.0, -72.0 / 20.0);
     size_t end = 0;

@@ -324,16 +324,16 @@ bool VelocityLane::isInKey() const noexcept
            && std::abs (std::remainder ((double) playedRoot - (double) grooveKey, 12.0)) < 0.3;
 }
 
-// d = the distance from the root down to the C below, taken into -3 .. 9; the
-// tune k + d gives the played root the key's pitch class.
+// The nearest tune that gives the played root the key's pitch class: the distance from the root
+// to the key, taken into -6 .. +6 (a tritone goes down), within the tune range.
 float VelocityLane::tuneForKey (int key, float root) noexcept
 {
-    double d = std::fmod (-(double) root, 12.0);
+    double d = std::fmod ((double) key - (double) root, 12.0);
     if (d < 0.0)
         d += 12.0;
-    if (d >= 9.0)
+    if (d >= 6.0)
         d -= 12.0;
-    const double tune = juce::jlimit (-24.0, 24.0, (double) key + d);
+    const double tune = juce::jlimit (-24.0, 24.0, d);
     return (float) (std::round (tune * 10.0) / 10.0);
 }
 
