@@ -143,3 +143,47 @@ TEST (Automation, StepLandsInTheBlockItIsSetIn)
         EXPECT_EQ (noteOns (stepped, at, end), noteOns (after, at, end)) << step.id;
     }
 }
+
+// Switching back to a stored slot sets the bar count it was stored with, a generator parameter the
+// audio thread sees move: the slot still plays as stored, not a groove made again at that length.
+TEST (Automation, AStoredSlotPlaysAsStoredWhenItsLengthComesBack)
+{
+    PindrelProcessor p;
+    p.timerCallback();
+    p.switchSlot (2);
+    p.setParameterPlain (pn::ids::bars, 2.0f); // 4 bars
+    p.timerCallback();
+    ASSERT_EQ (p.pattern.bars, 4);
+    p.pattern.steps[0] = RowSteps {};
+    p.pattern.steps[0][60].velocity = 99; // drawn by hand in bar 4
+    p.rebuildPlayback();
+    const auto drawn = p.pattern;
+    p.switchSlot (0);
+    p.setParameterPlain (pn::ids::bars, 1.0f); // slot A at 2 bars
+    p.timerCallback();
+    ASSERT_EQ (p.pattern.bars, 2);
+
+    // Slot A plays for two bars, then the message thread switches to slot C between two blocks.
+    const int64_t switchAt = barsOfSamples (2) / 512 * 512;
+    const int64_t end = barsOfSamples (8);
+    const auto played = renderFromStart (p, rate, bpm, end, 512, 0.0, -1, [&] (int64_t sample) {
+        if (sample == switchAt)
+            p.switchSlot (2);
+    });
+    ASSERT_TRUE (p.pattern == drawn);
+    ASSERT_EQ (p.getBars(), 4);
+
+    // What slot C plays from the switch on is what an instance given its state plays there.
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    PindrelProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    const auto reference = renderFromStart (restored, rate, bpm, end, 512);
+    const auto fromSwitch = noteOns (played.midi, switchAt, end);
+    ASSERT_FALSE (fromSwitch.empty());
+    EXPECT_EQ (fromSwitch, noteOns (reference.midi, switchAt, end));
+    int drawnKicks = 0;
+    for (const auto& n : noteOns (reference.midi, 0, end))
+        drawnKicks += n.note == rowMidiNote (0) ? 1 : 0;
+    EXPECT_GT (drawnKicks, 0);
+}
