@@ -506,8 +506,13 @@ void checkHostKeysAfterClick (juce::AudioPluginInstance& plugin)
             // The logo on the backdrop, in physical pixels.
             const auto at = editor->localPointToGlobal (juce::Point<int> (180, 70)).toFloat()
                             * (float) juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
-            input.click (juce::roundToInt (at.x), juce::roundToInt (at.y));
-            pump (500);
+            // Twice: the window manager's answer to the first click (focusing the host's window)
+            // can come after the editor's, the second one it leaves alone.
+            for (int i = 0; i < 2; ++i)
+            {
+                input.click (juce::roundToInt (at.x), juce::roundToInt (at.y));
+                pump (500);
+            }
             input.press ("space");
             for (int i = 0; i < 200 && ! recorder.sawSpace(); ++i)
                 pump (50);
