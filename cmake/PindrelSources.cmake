@@ -44,6 +44,8 @@ juce_add_plugin(Pindrel
     NEEDS_CURL TRUE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+include(cmake/VST3ViewKeys.cmake)
+
 file(GLOB_RECURSE PINDREL_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/engine/*.cpp
     ${CMAKE_SOURCE_DIR}/sounds/*.cpp

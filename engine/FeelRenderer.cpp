@@ -173,6 +173,13 @@ void retimePlaybackEvents (PlaybackEvents& events, double tempo, double loopBeat
 void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel, const std::array<bool, pn::numRows>& skipRows,
                            PlaybackEvents& out)
 {
+    EventSortScratch scratch;
+    renderPlaybackEvents (pattern, feel, skipRows, out, scratch);
+}
+
+void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel, const std::array<bool, pn::numRows>& skipRows,
+                           PlaybackEvents& out, EventSortScratch& scratch)
+{
     out.clear();
 
     const int bars = snapBars (pattern.bars);
@@ -264,6 +271,5 @@ void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel, con
         }
     }
 
-    EventSortScratch scratch;
     sortEvents (out, loopBeats, scratch);
 }

@@ -70,3 +70,6 @@ void retimePlaybackEvents (PlaybackEvents& events, double tempo, double loopBeat
 // sorted by time then row. Rows flagged in skipRows are left out.
 void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel, const std::array<bool, pn::numRows>& skipRows,
                            PlaybackEvents& out);
+// The same, sorting in the given room: allocation-free while `out` has room for every hit.
+void renderPlaybackEvents (const Pattern& pattern, const FeelSettings& feel, const std::array<bool, pn::numRows>& skipRows,
+                           PlaybackEvents& out, EventSortScratch& scratch);

@@ -643,3 +643,23 @@ void generatePattern (Pattern& pattern, const GeneratorSettings& settings, const
         }
     }
 }
+
+void regeneratePattern (Pattern& pattern, const GeneratorSettings& settings, const RowSeeds& rowSeeds, const RowMask& keep)
+{
+    const int oldBars = snapBars (pattern.bars);
+    const int newBars = snapBars (settings.bars);
+    if (newBars > oldBars)
+    {
+        for (int r = 0; r < pn::numRows; ++r)
+        {
+            if (r < pn::numDrumRows && ! keep[(size_t) r])
+                continue;
+            const int perBar = stepsPerBar (pattern, r);
+            const int length = oldBars * perBar;
+            auto& row = pattern.steps[(size_t) r];
+            for (int j = length; j < newBars * perBar; ++j)
+                row[(size_t) j] = row[(size_t) (j % length)];
+        }
+    }
+    generatePattern (pattern, settings, rowSeeds, keep);
+}

@@ -62,3 +62,6 @@ void pickExtraHits (RowSteps& row, int barStart, int style, const GeneratorSetti
 void writeFillAndVariation (WorkRows& workRows, const GeneratorSettings& settings, const RowMask& keep, int bars);
 void applyFill (Pattern& pattern, const GeneratorSettings& settings, uint32_t fillSeed, const RowMask& keep);
 void generatePattern (Pattern& pattern, const GeneratorSettings& settings, const RowSeeds& rowSeeds, const RowMask& keep);
+// The live pattern generated again for new settings: when the bar count grows, the rows the
+// generator does not write (kept rows and the tracks) repeat their bars into the new ones first.
+void regeneratePattern (Pattern& pattern, const GeneratorSettings& settings, const RowSeeds& rowSeeds, const RowMask& keep);

@@ -49,6 +49,13 @@ PindrelProcessor::PindrelProcessor()
     for (int r = 0; r < pn::numRows; ++r)
         for (int s = 0; s < pn::numRowParameters; ++s)
             rowParameterValues[(size_t) r][(size_t) s] = parameters.getRawParameterValue (getRowParameterId (r, suffixes[s]));
+    for (int i = 0; i < pn::numGeneratorControls; ++i)
+        renderControlValues.generator[(size_t) i] = parameters.getRawParameterValue (pn::generatorControlIds[i]);
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        renderControlValues.rowSwing[(size_t) r] = rowParameterValues[(size_t) r][(size_t) pn::index (pn::RowParam::swing)];
+        renderControlValues.rowNudge[(size_t) r] = rowParameterValues[(size_t) r][(size_t) pn::index (pn::RowParam::nudge)];
+    }
 
     for (int s = 0; s < pn::numSlots; ++s)
     {
@@ -167,6 +174,7 @@ void PindrelProcessor::syncGeneratorMirrors()
     generatorMirrors[(size_t) pn::index (pn::GeneratorControl::bars)].store ((float) getBars());
     for (int i = pn::index (pn::GeneratorControl::density); i < pn::numPatternControls; ++i)
         generatorMirrors[(size_t) i].store (getParameterValue (pn::generatorControlIds[i]));
+    modelControls = readRenderControls();
 }
 
 //==============================================================================
@@ -196,15 +204,33 @@ void PindrelProcessor::setParameterPlain (const juce::String& id, float plainVal
         param->setValueNotifyingHost (param->convertTo0to1 (param->getNormalisableRange().snapToLegalValue (plainValue)));
 }
 
+void PindrelProcessor::restoreParameters (const juce::ValueTree& stored)
+{
+    // The framework's tree writes a parameter only when its snapped value changed: a switch the
+    // host left at a raw 0.4 snaps to off, as stored, and would keep showing the host 0.4.
+    parameters.replaceState (stored);
+    for (auto* param : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        if (ranged == nullptr)
+            continue;
+        const auto child = stored.getChildWithProperty ("id", ranged->paramID);
+        if (! child.hasProperty ("value"))
+            continue; // the framework keeps the value of a parameter the state does not hold
+        const float target = ranged->convertTo0to1 ((float) child["value"]);
+        if (ranged->getValue() != target)
+            ranged->setValueNotifyingHost (target);
+    }
+}
+
 int PindrelProcessor::getStyle() const
 {
-    return juce::jlimit (0, 4, (int) getParameterValue (pn::ids::style));
+    return styleFromValue (getParameterValue (pn::ids::style));
 }
 
 int PindrelProcessor::getBars() const
 {
-    const int index = (int) getParameterValue (pn::ids::bars);
-    return index == 0 ? 1 : (index == 1 ? 2 : 4);
+    return barsFromValue (getParameterValue (pn::ids::bars));
 }
 
 //==============================================================================

@@ -133,6 +133,10 @@ public:
     void resetRowParameters (int row);
     float getParameterValue (const juce::String& id) const;
     void setParameterPlain (const juce::String& id, float plainValue);
+    // Takes the parameter values of a state tree (one "PARAM" child per parameter) and sets every
+    // parameter whose host-visible value differs from the stored one, also where the framework's
+    // snapped value already matched.
+    void restoreParameters (const juce::ValueTree& stored);
 
     // Rows and tracks
     juce::String getRowName (int row) const;
@@ -157,6 +161,10 @@ public:
     juce::String keepAsPreset (juce::String* failureMessage = nullptr);
     GeneratorSettings makeGeneratorSettings() const;
     FeelSettings makeFeelSettings() const;
+    // The generator and feel parameters as they stand (any thread).
+    RenderControls readRenderControls() const noexcept { return renderControlValues.read(); }
+    GeneratorSettings makeGeneratorSettings (const RenderControls& controls) const;
+    FeelSettings makeFeelSettings (const RenderControls& controls) const;
 
     // Playback data
     void rebuildPlayback();
@@ -329,12 +337,19 @@ private:
     std::array<RowFeel, pn::numRows> lastRowFeel {};
 
     // The parameters the audio thread reads each block.
+    RenderControlValues renderControlValues;
     std::atomic<float>* tempoValue = nullptr;
     juce::RangedAudioParameter* tempoParameter = nullptr;
     std::atomic<float>* volumeValue = nullptr;
     std::atomic<float>* busLowCutValue = nullptr;
     std::atomic<float>* busGlueValue = nullptr;
     std::atomic<float>* busDriveValue = nullptr;
+
+    // The generator controls the live pattern was last generated with (or taken as its own, after a
+    // state load): the audio thread generates it again once the parameters differ from them.
+    RenderControls modelControls;
+    // Message thread: the sources rebuildPlayback renders from before it publishes them.
+    std::unique_ptr<PlaybackSources> builtSources = std::make_unique<PlaybackSources>();
 
     // When the undo history takes a snapshot.
     int undoTickCount = 0;
@@ -354,6 +369,14 @@ private:
     bool undoCheckDue() const noexcept;
     void tellModelListeners (uint32_t changeMask);
     void pushHistory();
+    uint32_t slotFillSeed (int slot) const;
+    void gatherPlaybackSources (PlaybackSources& sources) const;
+
+    // Playback lists (audio thread, at the start of each block and where a list plays)
+    void takePublishedPlayback() noexcept;
+    void followRenderControls() noexcept;
+    const PlaybackEvents& slotEvents (int slot) noexcept;
+    const PlaybackEvents& slotFillEvents (int slot) noexcept;
 
     // Scheduling (audio thread)
     void playSlot (int slot, double fromBeat, double toBeat, double blockStartBeat, double samplesPerBeat, int numSamples,

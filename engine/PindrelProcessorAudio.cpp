@@ -168,21 +168,9 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
     midi.clear();
 
-    // Newly published playback data.
-    if (playbackDirty.load() && publishLock.tryEnter())
-    {
-        for (int s = 0; s < pn::numSlots; ++s)
-        {
-            audioEvents[(size_t) s] = pendingEvents[(size_t) s];
-            audioFillEvents[(size_t) s] = pendingFillEvents[(size_t) s];
-        }
-        audioSlotBeats = pendingSlotBeats;
-        audioChain = pendingChain;
-        audioChainCount = pendingChainCount;
-        audioEventsBpm = playbackBpm;
-        playbackDirty.store (false);
-        publishLock.exit();
-    }
+    // Newly published playback data, and the parameter changes the host delivered for this block.
+    takePublishedPlayback();
+    followRenderControls();
 
     // Stop requests come before any voice starts or renders.
     sampler.takeStopFlags();
@@ -269,9 +257,12 @@ void PindrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         {
             for (int s = 0; s < pn::numSlots; ++s)
             {
+                // A stale list is made at this tempo when it plays.
                 const double length = audioSlotBeats[(size_t) s] > 0.0 ? audioSlotBeats[(size_t) s] : 4.0;
-                retimePlaybackEvents (audioEvents[(size_t) s], bpm, length, *audioSortScratch);
-                retimePlaybackEvents (audioFillEvents[(size_t) s], bpm, length, *audioSortScratch);
+                if (! audioEventsStale[(size_t) s])
+                    retimePlaybackEvents (audioEvents[(size_t) s], bpm, length, *audioSortScratch);
+                if (! audioFillsStale[(size_t) s])
+                    retimePlaybackEvents (audioFillEvents[(size_t) s], bpm, length, *audioSortScratch);
             }
             audioEventsBpm = bpm;
         }

@@ -34,40 +34,27 @@ RowMask PindrelProcessor::getLockMask() const
 
 GeneratorSettings PindrelProcessor::makeGeneratorSettings() const
 {
-    GeneratorSettings s;
-    s.style = getStyle();
-    s.bars = getBars();
-    s.density = getParameterValue (pn::ids::density) / 100.0f;
-    s.ghosts = getParameterValue (pn::ids::ghosts) / 100.0f;
-    s.skip = getParameterValue (pn::ids::skip) / 100.0f;
-    s.variation = getParameterValue (pn::ids::variation) / 100.0f;
+    return makeGeneratorSettings (readRenderControls());
+}
+
+GeneratorSettings PindrelProcessor::makeGeneratorSettings (const RenderControls& controls) const
+{
+    std::array<float, pn::numRows> amounts {};
     for (int r = 0; r < pn::numRows; ++r)
-    {
-        const bool hasOwnAmount = pn::rowHasOwnGhostAmount (r);
-        s.rowGhosts[(size_t) r] = hasOwnAmount ? rowGhostAmounts[(size_t) r].load() / 100.0f : 0.0f;
-    }
-    s.varySeed = varySeed;
-    s.fillSeed = fillSeed;
-    return s;
+        amounts[(size_t) r] = rowGhostAmounts[(size_t) r].load();
+    return generatorSettingsFor (controls, amounts, varySeed, fillSeed);
 }
 
 FeelSettings PindrelProcessor::makeFeelSettings() const
 {
+    return makeFeelSettings (readRenderControls());
+}
+
+FeelSettings PindrelProcessor::makeFeelSettings (const RenderControls& controls) const
+{
     FeelSettings f;
-    f.swing = getParameterValue (pn::ids::swing) / 100.0;
-    f.humanizeMs = getParameterValue (pn::ids::humanize) / 100.0 * 18.0;
-    f.humanize = getParameterValue (pn::ids::humanize) / 100.0f;
-    f.accent = getParameterValue (pn::ids::accent) / 100.0f;
+    applyFeelControls (controls, f);
     f.tempo = currentBpm.load();
-    const int nudgeIndex = pn::index (pn::RowParam::nudge);
-    const int swingIndex = pn::index (pn::RowParam::swing);
-    for (int r = 0; r < pn::numRows; ++r)
-    {
-        const auto* nudge = rowParameterValues[(size_t) r][(size_t) nudgeIndex];
-        const auto* swing = rowParameterValues[(size_t) r][(size_t) swingIndex];
-        f.rowNudgeMs[(size_t) r] = nudge != nullptr ? nudge->load() : 0.0;
-        f.rowSwing[(size_t) r] = swing != nullptr ? swing->load() / 100.0 : 0.0;
-    }
     f.useHitOffsets = true;
     f.hasGroove = grooveReference.valid;
     if (grooveReference.valid)
@@ -141,25 +128,9 @@ void PindrelProcessor::applyFillAndVarySeeds()
 
 void PindrelProcessor::regenerate()
 {
-    const int oldBars = snapBars (pattern.bars);
-    const int newBars = getBars();
-    const auto keep = getLockMask();
-
-    if (newBars > oldBars)
-    {
-        for (int r = 0; r < pn::numRows; ++r)
-        {
-            if (r < pn::numDrumRows && ! keep[(size_t) r])
-                continue;
-            const int perBar = stepsPerBar (pattern, r);
-            const int length = oldBars * perBar;
-            auto& row = pattern.steps[(size_t) r];
-            for (int j = length; j < newBars * perBar; ++j)
-                row[(size_t) j] = row[(size_t) (j % length)];
-        }
-    }
-
-    generatePattern (pattern, makeGeneratorSettings(), rowSeeds, keep);
+    const auto controls = readRenderControls();
+    regeneratePattern (pattern, makeGeneratorSettings (controls), rowSeeds, getLockMask());
+    modelControls = controls;
     rebuildPlayback();
     notifyModelChanged (pn::patternChanged);
 }
@@ -209,27 +180,61 @@ juce::String PindrelProcessor::getHistoryName() const
 }
 
 //==============================================================================
-void PindrelProcessor::rebuildPlayback()
+uint32_t PindrelProcessor::slotFillSeed (int slot) const
 {
-    const auto feel = makeFeelSettings();
-    const auto silent = getSilentRows();
+    const bool isModel = slot == modelSlot || slot < 0 || slot >= pn::numSlots;
+    const uint32_t r = isModel ? rowSeeds[0] : slots[(size_t) slot].rowSeeds[0];
+    // Unsigned arithmetic wraps as the seed formula expects.
+    return ((uint32_t) songFillSeed * 40503u + (uint32_t) slot - r * 1640531535u) | 1u;
+}
 
-    std::array<bool, pn::numSlots> needsFill {};
+// Everything the events are made from, with the feel parameters as they stand and the generator
+// parameters the live pattern was made with.
+void PindrelProcessor::gatherPlaybackSources (PlaybackSources& sources) const
+{
+    sources.controls = readRenderControls();
+    sources.controls.takeGenerator (modelControls);
+    sources.model = pattern;
+    for (int s = 0; s < pn::numSlots; ++s)
+    {
+        const auto si = (size_t) s;
+        sources.usesModel[si] = s == modelSlot || ! slots[si].used;
+        if (! sources.usesModel[si])
+            sources.stored[si] = getStoredSlotPattern (s);
+        sources.needsFill[si] = false;
+        sources.fillSeeds[si] = slotFillSeed (s);
+    }
     for (const auto& entry : songChain)
         if (entry.fill && entry.slot >= 0 && entry.slot < pn::numSlots)
-            needsFill[(size_t) entry.slot] = true;
+            sources.needsFill[(size_t) entry.slot] = true;
+    sources.rowSeeds = rowSeeds;
+    sources.keep = getLockMask();
+    sources.fillSeed = fillSeed;
+    sources.varySeed = varySeed;
+    for (int r = 0; r < pn::numRows; ++r)
+        sources.ghostAmounts[(size_t) r] = rowGhostAmounts[(size_t) r].load();
+    sources.silent = getSilentRows();
+    sources.feel = makeFeelSettings (sources.controls);
+}
 
+void PindrelProcessor::rebuildPlayback()
+{
+    auto& sources = *builtSources;
+    gatherPlaybackSources (sources);
+
+    // The audio thread makes its lists with the same calls when the parameters move.
     std::array<PlaybackEvents, pn::numSlots> events, fills;
     std::array<double, pn::numSlots> lengths {};
+    EventSortScratch scratch;
+    Pattern fillPattern;
     for (int s = 0; s < pn::numSlots; ++s)
     {
         events[(size_t) s].reserve (1024);
         fills[(size_t) s].reserve (1024);
-        const Pattern slotPattern = getSlotPattern (s);
-        renderPlaybackEvents (slotPattern, feel, silent, events[(size_t) s]);
-        lengths[(size_t) s] = snapBars (slotPattern.bars) * 4.0;
-        if (needsFill[(size_t) s])
-            renderPlaybackEvents (getSlotFillPattern (s), feel, silent, fills[(size_t) s]);
+        renderSlotEvents (sources, sources.model, s, sources.controls, sources.feel.tempo, events[(size_t) s], scratch);
+        lengths[(size_t) s] = snapBars (sources.slotPattern (s, sources.model).bars) * 4.0;
+        renderSlotFillEvents (sources, sources.model, s, sources.controls, sources.feel.tempo, fills[(size_t) s], fillPattern,
+                              scratch);
     }
 
     for (int r = 0; r < pn::numRows; ++r)
@@ -243,8 +248,9 @@ void PindrelProcessor::rebuildPlayback()
             pendingFillEvents[(size_t) s] = fills[(size_t) s];
             pendingSlotBeats[(size_t) s] = lengths[(size_t) s];
         }
+        pendingSources->assignFrom (sources);
 
-        playbackBpm = feel.tempo;
+        playbackBpm = sources.feel.tempo;
         pendingChainCount = 0;
         if (songMode.load())
             pn::forEachPlayedChainEntry (songChain, [this] (const SongChainEntry& entry, int position) {
@@ -300,11 +306,7 @@ Pattern PindrelProcessor::getSlotPattern (int slot) const
 Pattern PindrelProcessor::getSlotFillPattern (int slot) const
 {
     Pattern p = getSlotPattern (slot);
-    const bool isModel = slot == modelSlot || slot < 0 || slot >= pn::numSlots;
-    const uint32_t r = isModel ? rowSeeds[0] : slots[(size_t) slot].rowSeeds[0];
-    // Unsigned arithmetic wraps as the seed formula expects.
-    const uint32_t seed = ((uint32_t) songFillSeed * 40503u + (uint32_t) slot - r * 1640531535u) | 1u;
-    applyFill (p, makeGeneratorSettings(), seed, RowMask {});
+    applyFill (p, makeGeneratorSettings(), slotFillSeed (slot), RowMask {});
     return p;
 }
 

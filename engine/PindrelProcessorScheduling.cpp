@@ -59,7 +59,7 @@ void PindrelProcessor::playSlot (int slot, double a, double b, double c, double 
 
     const SampleGrid grid { c, spb };
     const double length = audioSlotBeats[(size_t) slot] > 0.0 ? audioSlotBeats[(size_t) slot] : 4.0;
-    const auto& events = audioEvents[(size_t) slot];
+    const auto& events = slotEvents (slot);
     const auto firstCycle = (int64_t) std::floor (a / length) - 1;
     const auto lastCycle = (int64_t) std::floor (b / length) + 1;
     for (int64_t cycle = firstCycle; cycle <= lastCycle; ++cycle)
@@ -101,8 +101,8 @@ void PindrelProcessor::playSong (double a, double b, double c, double spb, int n
                 continue;
             const auto& entry = audioChain[(size_t) k];
             const int slot = juce::jlimit (0, pn::numSlots - 1, entry.slot);
-            const auto& events = entry.fill && ! audioFillEvents[(size_t) slot].empty() ? audioFillEvents[(size_t) slot]
-                                                                                        : audioEvents[(size_t) slot];
+            const auto& fillEvents = entry.fill ? slotFillEvents (slot) : audioFillEvents[(size_t) slot];
+            const auto& events = entry.fill && ! fillEvents.empty() ? fillEvents : slotEvents (slot);
             const int64_t cycle = (int64_t) count * j + k;
             forEventsIn (events, m, std::max (a, m), std::min (b, spanEnd), grid, n, [&] (const PlaybackEvent& e, int offset) {
                 if (e.passesChance (cycle))

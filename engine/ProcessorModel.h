@@ -4,6 +4,7 @@
 #include "engine/GrooveGenerator.h"
 #include "engine/GrooveReference.h"
 #include "engine/Pattern.h"
+#include "engine/PlaybackSources.h"
 #include "engine/SampleData.h"
 
 #include <juce_core/juce_core.h>
@@ -122,6 +123,18 @@ struct PlaybackHandOver
     // plays at another tempo.
     double audioEventsBpm = 0.0;
     std::unique_ptr<EventSortScratch> audioSortScratch = std::make_unique<EventSortScratch>();
+
+    // What the pending events were made from, published with them under publishLock.
+    std::unique_ptr<PlaybackSources> pendingSources = std::make_unique<PlaybackSources>();
+    // Audio thread: the sources it took over, the live pattern regenerated for the generator
+    // controls it last read, those controls, and the lists they made stale (rendered again when
+    // they next play). It renders nothing before its first take-over.
+    std::unique_ptr<PlaybackSources> audioSources = std::make_unique<PlaybackSources>();
+    std::unique_ptr<Pattern> audioLivePattern = std::make_unique<Pattern>();
+    std::unique_ptr<Pattern> audioFillPattern = std::make_unique<Pattern>();
+    RenderControls audioControls;
+    std::array<bool, numSlots> audioEventsStale {}, audioFillsStale {};
+    bool audioHasSources = false;
 };
 
 // Detected root notes per row sample, and the root notes the user set by hand.

@@ -44,8 +44,9 @@ float prewarp (float hz, double rate) noexcept
 // Eight voices share four registers of four lanes (left and right of two voices each); their
 // filter recurrences are independent, so they run side by side instead of one long chain per
 // sample.
-// Then every voice's output in pool order, so that each output sample sums the voices in the
-// same order as a plain loop would; the voices without filters are read and added in one go.
+// Then every voice's output in the order the voices started, so that each output sample sums the
+// voices in the same order as a plain loop over them in that order would; the voices without
+// filters are read and added in one go.
 //
 // Control runs four samples at a time wherever none of them meets an event (end, stop, fade
 // end, envelope corner, glide), and one sample at a time around events. The read position
@@ -158,6 +159,8 @@ struct SamplerRenderScratch
     // Per voice of the pool: 1 + the group slot (group * groupSize + slot) its filtered signal
     // is in for the current chunk, 0 for none.
     int8_t slotOf[SamplerEngine::numVoices] {};
+    // The pool's voices in the order they started.
+    uint8_t order[SamplerEngine::numVoices] {};
 };
 
 namespace
@@ -1052,22 +1055,26 @@ void SamplerEngine::startVoice (int row, float velocity, int delay, float pitch,
         }
     }
 
-    // At most four sounding voices per row: the one furthest into its sample fades out.
+    // At most four voices of a row sound at the new voice's start: the one furthest into its sample
+    // there fades from that sample on. Voices are judged where they will be at that sample, not
+    // where the block began, so that the choice does not depend on the block size.
     int sounding = 0;
     SamplerVoice* furthest = nullptr;
+    double furthestPosition = 0.0;
     for (auto& v : voices)
     {
-        if (! v.active || v.row != row || v.fade >= 0)
+        if (! v.active || v.row != row || v.fade >= 0 || (v.stopAt >= 0 && v.stopAt <= e))
             continue;
         ++sounding;
-        if (furthest == nullptr || v.position > furthest->position)
+        const double position = v.position + v.increment * (double) std::max (e - v.delay, 0);
+        if (furthest == nullptr || position > furthestPosition || (position == furthestPosition && v.serial < furthest->serial))
+        {
             furthest = &v;
+            furthestPosition = position;
+        }
     }
     if (sounding >= maxVoicesPerRow && furthest != nullptr)
-    {
-        furthest->fade = fadeLength;
-        furthest->stopAt = -1;
-    }
+        requestStop (*furthest, e);
 
     SamplerVoice* voice = nullptr;
     for (auto& v : voices)
@@ -1153,6 +1160,7 @@ void SamplerEngine::startVoice (int row, float velocity, int delay, float pitch,
     v.delay = e;
     v.row = row;
     v.startTime = startAt;
+    v.serial = nextSerial++;
     v.fade = -1;
     v.stopAt = -1;
     v.active = true;
@@ -1193,6 +1201,16 @@ void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexce
 {
     const int n = std::max (numSamples, 0);
     auto& scratch = *renderScratch;
+
+    // Which voice of the pool a hit took depends on where the blocks began (a voice that ends
+    // within a block is free only in the next one); the order they started in does not.
+    for (int index = 0; index < numVoices; ++index)
+    {
+        int k = index;
+        for (; k > 0 && voices[scratch.order[k - 1]].serial > voices[(size_t) index].serial; --k)
+            scratch.order[k] = scratch.order[k - 1];
+        scratch.order[k] = (uint8_t) index;
+    }
 
     for (int c0 = 0; c0 < n; c0 += chunkSize)
     {
@@ -1244,8 +1262,8 @@ void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexce
             filterGroup (scratch.groups[numGroups], length);
         }
 
-        // Every voice's output in pool order.
-        for (int index = 0; index < numVoices; ++index)
+        // Every voice's output in the order the voices started.
+        for (const int index : scratch.order)
         {
             auto& v = voices[(size_t) index];
             const int slot = scratch.slotOf[index] - 1;

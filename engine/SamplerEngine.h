@@ -69,6 +69,7 @@ public:
     std::array<std::atomic<float>, pn::numRows> rowGain;
     std::array<RowSoundParams, pn::numRows> rowParams {};
     int64_t clock = 0;
+    uint64_t nextSerial = 0;
     std::array<SamplerVoice, numVoices> voices {};
     std::array<SampleDataPtr, pn::numRows> rowSamples {};
     std::array<std::atomic<const pn::SampleData*>, pn::numRows> rowSampleRaw;

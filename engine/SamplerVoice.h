@@ -20,6 +20,9 @@ struct SamplerVoice
     int32_t fade = -1;
     int32_t stopAt = -1;
     int64_t startTime = 0;
+    // The order in which the voices started; outputs add up in this order, so the sum does not
+    // depend on which voice of the pool a hit took.
+    uint64_t serial = 0;
     bool active = false;
     bool useReversed = false;
     int32_t envPos = 0;

@@ -201,7 +201,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                 child.setProperty ("value", (double) param->convertFrom0to1 (param->getDefaultValue()), nullptr);
                 copy.appendChild (child, nullptr);
             }
-    parameters.replaceState (copy);
+    restoreParameters (copy);
 
     const auto data = tree.getChildWithName (idData);
     if (data.isValid())

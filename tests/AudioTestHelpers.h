@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace audio_test
@@ -139,8 +140,11 @@ struct Rendering
 
 // Plays the live groove from beat 0 like a host that renders faster than real time: block after
 // block, no message loop, no timer. From sample changeAt on (when not -1) the tempo is laterBpm.
+// beforeBlock (when set) runs before each block with the block's first sample, as a host's
+// parameter changes for that block (or the message thread's work between two blocks) would.
 inline Rendering renderFromStart (PindrelProcessor& p, double rate, double bpm, int64_t samples, int blockSize,
-                                  double laterBpm = 0.0, int64_t changeAt = -1)
+                                  double laterBpm = 0.0, int64_t changeAt = -1,
+                                  const std::function<void (int64_t)>& beforeBlock = {})
 {
     FakePlayHead head;
     const bool answers = true;
@@ -163,6 +167,8 @@ inline Rendering renderFromStart (PindrelProcessor& p, double rate, double bpm, 
     {
         if (changeAt >= 0 && done >= changeAt)
             head.bpm = laterBpm;
+        if (beforeBlock)
+            beforeBlock (done);
         const int count = (int) std::min<int64_t> (blockSize, samples - done);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), count);
         juce::MidiBuffer midi;

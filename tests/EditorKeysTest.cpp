@@ -3,6 +3,8 @@
 #include "engine/ParameterIds.h"
 
 #include "tests/EditorRig.h"
+#include "ui/editor/HostKeyboard.h"
+#include "ui/editor/ViewKeys.h"
 #include "tests/X11Display.h"
 
 #include <gtest/gtest.h>
@@ -345,28 +347,188 @@ TEST (EditorKeys, ASlotSwitchThatWaitsSaysSo)
     }
 }
 
-// A click anywhere in the window hands the keys back to the editor, later, unless the click was
-// in a text field or a text field holds the keys.
-TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
+// In the standalone form a click anywhere in the window hands the keys back to the editor, later,
+// unless the click was in a text field or a text field holds the keys. A plug-in form gives them
+// away instead, from every part of its window (to the host's window around it), with the same
+// exceptions.
+TEST (EditorKeys, WhereAClickLeavesTheKeysInEachForm)
 {
     testing_helpers::ignoreXErrors();
+    for (const auto form : { Wrapper::wrapperType_Standalone, Wrapper::wrapperType_VST3 })
+    {
+        const bool standalone = form == Wrapper::wrapperType_Standalone;
+        SCOPED_TRACE (standalone ? "standalone" : "VST3");
+        EditorRig rig (form);
+        auto& editor = *rig.editor;
+        auto& grid = rig.get<StepGrid> ("stepGrid");
+        const auto centre = grid.getLocalBounds().getCentre().toFloat();
+        // Each tells when it loses the keys: tests that run beside this one on the same display
+        // can take the window's focus away, and a case that saw that cannot tell anything.
+        bool focusLost = false;
+        struct Other : juce::Component
+        {
+            bool* lost = nullptr;
+            void focusLost (FocusChangeType) override { *lost = true; }
+        } other;
+        other.lost = &focusLost;
+        other.setWantsKeyboardFocus (true);
+        juce::TextEditor field;
+        field.onFocusLost = [&focusLost] { focusLost = true; };
+        for (auto* c : { static_cast<juce::Component*> (&other), static_cast<juce::Component*> (&field) })
+        {
+            editor.addAndMakeVisible (*c);
+            c->setBounds (0, 0, 80, 20);
+        }
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return editor.isShowing(); }));
+        // The window manager may take a moment to give a new window the keyboard.
+        editor.toFront (true);
+        testing_helpers::pumpUntil ([&] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); }, 3000);
+        testing_helpers::drainMessages();
+
+        enum class After
+        {
+            theEditor, // the editor holds the keys
+            unchanged, // the part that held them still does
+            nobody     // no part of the window does
+        };
+        struct Case
+        {
+            const char* name;
+            juce::Component* focused; // holds the keys before the click
+            juce::Component* clicked;
+            After after;
+        };
+        const Case cases[] = {
+            { "a grid click", &other, &grid, standalone ? After::theEditor : After::nobody },
+            { "a click in a text field", &other, &field, After::unchanged },
+            { "a grid click while a text field types", &field, &grid, After::unchanged },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            c.focused->grabKeyboardFocus();
+            if (! c.focused->hasKeyboardFocus (false))
+                GTEST_SKIP() << "the display gives this window no keyboard focus";
+            const auto at = c.clicked->getLocalBounds().getCentre().toFloat();
+            editor.mouseDown (testing_helpers::mouseEvent (*c.clicked, at, at, 1));
+            EXPECT_TRUE (c.focused->hasKeyboardFocus (false)); // nothing happens until the posted message
+            focusLost = false;
+            testing_helpers::drainMessages();
+            if (focusLost && c.after != After::nobody && ! (c.after == After::theEditor && editor.hasKeyboardFocus (false)))
+                GTEST_SKIP() << "another window took the keyboard focus";
+            switch (c.after)
+            {
+                case After::theEditor: EXPECT_TRUE (editor.hasKeyboardFocus (false)); break;
+                case After::unchanged: EXPECT_TRUE (c.focused->hasKeyboardFocus (false)); break;
+                case After::nobody: EXPECT_FALSE (editor.hasKeyboardFocus (true)); break;
+            }
+        }
+
+        // The posted message finds the editor gone and does nothing.
+        editor.mouseDown (testing_helpers::mouseEvent (grid, centre, centre, 1));
+        editor.removeChildComponent (&other);
+        editor.removeChildComponent (&field);
+        editor.removeFromDesktop();
+        rig.closeEditor();
+        testing_helpers::drainMessages();
+    }
+}
+
+// A VST3 host's key (its character, virtual key code and modifier bits) in the framework's terms.
+TEST (EditorKeys, HostViewKeysInTheFrameworksTerms)
+{
+    struct Case
+    {
+        const char* name;
+        char16_t character;
+        int16_t virtualKey, modifiers;
+        int code, mods;
+        juce::juce_wchar text;
+    };
+    const Case cases[] = {
+        { "g", u'g', 0, 0, 'G', 0, 'g' },
+        { "Shift+G", u'G', 0, 1, 'G', shift, 'G' },
+        { "comma", u',', 0, 0, ',', 0, ',' },
+        { "Space by its code", 0, 7, 0, KeyPress::spaceKey, 0, ' ' },
+        { "Space by its character", u' ', 0, 0, KeyPress::spaceKey, 0, ' ' },
+        { "Ctrl (command bit)+Z", u'z', 0, 4, 'Z', ctrl, 0 },
+        { "Ctrl+Z as a control character", 26, 0, 4, 'Z', ctrl, 0 },
+        { "Ctrl (control bit)+S", u's', 0, 8, 'S', ctrl, 0 },
+        { "Alt+F", u'f', 0, 2, 'F', ModifierKeys::altModifier, 'f' },
+        { "Backspace", 0, 1, 0, KeyPress::backspaceKey, 0, 0 },
+        { "Return", 0, 4, 0, KeyPress::returnKey, 0, 0 },
+        { "Escape", 0, 6, 0, KeyPress::escapeKey, 0, 0 },
+        { "Left", 0, 11, 0, KeyPress::leftKey, 0, 0 },
+        { "Down", 0, 14, 1, KeyPress::downKey, shift, 0 },
+        { "Delete", 0, 22, 0, KeyPress::deleteKey, 0, 0 },
+        { "F12", 0, 51, 0, KeyPress::F12Key, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto k = pn::keyPressFromHostView (c.character, c.virtualKey, c.modifiers);
+        EXPECT_EQ (k.getKeyCode(), c.code);
+        EXPECT_EQ (k.getModifiers().getRawFlags(), c.mods);
+        EXPECT_EQ (k.getTextCharacter(), c.text);
+    }
+
+    // No key at all, a code the editor has no name for, a control character without a letter and
+    // half of a surrogate pair are no keys.
+    for (const auto& [character, code] : { std::pair<char16_t, int16_t> { 0, 0 }, { 0, 99 }, { 27, 0 }, { 0xd83d, 0 } })
+        EXPECT_FALSE (pn::keyPressFromHostView (character, code, 0).isValid()) << (int) character << " " << code;
+}
+
+// A host that passes its keys to the plug-in's view reaches the editor's shortcuts, and hears "not
+// handled" for every other key (its transport's Space, Ctrl+S) and for the key-up of those.
+TEST (EditorKeys, KeysTheHostPassesOnReachTheShortcuts)
+{
     EditorRig rig (Wrapper::wrapperType_VST3);
     auto& editor = *rig.editor;
-    auto& grid = rig.get<StepGrid> ("stepGrid");
-    const auto centre = grid.getLocalBounds().getCentre().toFloat();
-    // Each tells when it loses the keys: tests that run beside this one on the same display can
-    // take the window's focus away, and a case that saw that cannot tell anything.
-    bool focusLost = false;
-    struct Other : juce::Component
+    struct Case
     {
-        bool* lost = nullptr;
-        void focusLost (FocusChangeType) override { *lost = true; }
-    } other;
-    other.lost = &focusLost;
-    other.setWantsKeyboardFocus (true);
+        const char* name;
+        char16_t character;
+        int16_t virtualKey, modifiers;
+        bool used;
+        const char* clicked;
+    };
+    const Case cases[] = {
+        { "g", u'g', 0, 0, true, "generateButton" },
+        { "v", u'v', 0, 0, true, "varyButton" },
+        { "Space", u' ', 7, 0, false, "" },
+        { "Ctrl+S", u's', 0, 4, false, "" },
+        { "Ctrl+G", u'g', 0, 4, false, "" },
+        { "q", u'q', 0, 0, false, "" },
+        { "nothing", 0, 0, 0, false, "" },
+    };
+    ClickCounter counter (rig);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        counter.clicks.clear();
+        EXPECT_EQ (pindrelViewKey (editor, true, c.character, c.virtualKey, c.modifiers), c.used);
+        EXPECT_EQ (pindrelViewKey (editor, false, c.character, c.virtualKey, c.modifiers), c.used);
+        testing_helpers::drainMessages();
+        EXPECT_EQ (counter.clicked(), c.clicked);
+    }
+
+    // Right rotates the selected row, and a key-up alone is no key the editor used.
+    editor.selectRow (1);
+    const auto before = rig.processor->pattern.steps[1];
+    EXPECT_TRUE (pindrelViewKey (editor, true, 0, 13, 0));
+    EXPECT_NE (rig.processor->pattern.steps[1], before);
+    EXPECT_TRUE (pindrelViewKey (editor, false, 0, 13, 0));
+    EXPECT_FALSE (pindrelViewKey (editor, false, 0, 13, 0));
+
+    // On the desktop the window leaves key events to the windows around it (the host's), but a
+    // text field of the window that types takes them, and takes a key the host passes as text.
+    testing_helpers::ignoreXErrors();
     juce::TextEditor field;
-    field.onFocusLost = [&focusLost] { focusLost = true; };
-    for (auto* c : { static_cast<juce::Component*> (&other), static_cast<juce::Component*> (&field) })
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    for (auto* c : { static_cast<juce::Component*> (&field), &other })
     {
         editor.addAndMakeVisible (*c);
         c->setBounds (0, 0, 80, 20);
@@ -374,38 +536,23 @@ TEST (EditorKeys, AClickGivesTheKeysBackToTheEditor)
     editor.addToDesktop (0);
     editor.setVisible (true);
     ASSERT_TRUE (testing_helpers::pumpUntil ([&] { return editor.isShowing(); }));
-    testing_helpers::drainMessages();
-
-    struct Case
+    auto* window = editor.getPeer()->getNativeHandle();
+    EXPECT_FALSE (pn::hostKeyboard::takesKeyEvents (window));
+    editor.toFront (true);
+    testing_helpers::pumpUntil ([&] { return editor.getPeer()->isFocused(); }, 3000);
+    field.grabKeyboardFocus();
+    if (field.hasKeyboardFocus (false))
     {
-        const char* name;
-        juce::Component* focused; // holds the keys before the click
-        juce::Component* clicked;
-        bool editorTakesTheKeys;
-    };
-    const Case cases[] = {
-        { "a grid click", &other, &grid, true },
-        { "a click in a text field", &other, &field, false },
-        { "a grid click while a text field types", &field, &grid, false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        c.focused->grabKeyboardFocus();
-        if (! c.focused->hasKeyboardFocus (false))
-            GTEST_SKIP() << "the display gives this window no keyboard focus";
-        const auto at = c.clicked->getLocalBounds().getCentre().toFloat();
-        editor.mouseDown (testing_helpers::mouseEvent (*c.clicked, at, at, 1));
-        EXPECT_TRUE (c.focused->hasKeyboardFocus (false)); // nothing happens until the posted message
-        focusLost = false;
+        EXPECT_TRUE (testing_helpers::pumpUntil ([&] { return pn::hostKeyboard::takesKeyEvents (window); }, 10000, "key events"));
+        counter.clicks.clear();
+        EXPECT_TRUE (pindrelViewKey (editor, true, u'g', 0, 0));
         testing_helpers::drainMessages();
-        if (focusLost && (! c.editorTakesTheKeys || ! editor.hasKeyboardFocus (false)))
-            GTEST_SKIP() << "another window took the keyboard focus";
-        EXPECT_EQ (editor.hasKeyboardFocus (false), c.editorTakesTheKeys);
-    }
+        EXPECT_EQ (field.getText(), "g");
+        EXPECT_EQ (counter.clicked(), "");
 
-    // The posted grab finds the editor gone and does nothing.
-    editor.mouseDown (testing_helpers::mouseEvent (grid, centre, centre, 1));
+        other.grabKeyboardFocus();
+        EXPECT_TRUE (testing_helpers::pumpUntil ([&] { return ! pn::hostKeyboard::takesKeyEvents (window); }, 10000, "no key events"));
+    }
     editor.removeChildComponent (&other);
     editor.removeChildComponent (&field);
     editor.removeFromDesktop();

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace audio_test;
 
@@ -225,4 +226,95 @@ TEST (ExactRestore, StatesWithoutExactValuesReadTheStepText)
             humanised += got != want ? 1 : 0;
         }
     EXPECT_GT (humanised, 0) << "three decimals must lose something for this test to mean anything";
+}
+
+namespace
+{
+std::vector<float> hostValues (PindrelProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+
+// Every parameter at a random legal value, as a host that knows the parameters' steps sends them.
+void setLegalValues (PindrelProcessor& p, juce::Random& random)
+{
+    for (auto* param : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (random.nextFloat())));
+}
+
+// Raw values a host may send anywhere; a switch gets one that snaps back to where it stands, the
+// case the framework's own restore leaves alone.
+void disturb (PindrelProcessor& p, juce::Random& random)
+{
+    for (auto* param : p.getParameters())
+    {
+        const float now = param->getValue();
+        float raw = random.nextFloat();
+        if (dynamic_cast<juce::AudioParameterBool*> (param) != nullptr)
+            raw = now < 0.5f ? 0.05f + 0.4f * raw : 0.55f + 0.4f * raw;
+        param->setValueNotifyingHost (raw);
+    }
+}
+
+void expectHostValues (PindrelProcessor& p, const std::vector<float>& want, const char* what)
+{
+    const auto& params = p.getParameters();
+    ASSERT_EQ ((size_t) params.size(), want.size());
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_NEAR (params[i]->getValue(), want[(size_t) i], 1.0e-6f)
+            << what << ": " << params[i]->getName (100) << " (" << dynamic_cast<juce::RangedAudioParameter*> (params[i])->paramID
+            << ")";
+}
+} // namespace
+
+// A restore sets the value the host sees for every parameter, switches and choices included: on the
+// instance that saved it, on another instance, and on a fresh instance restoring the state it
+// started with.
+TEST (ExactRestore, EveryParameterShowsTheHostItsSavedValue)
+{
+    {
+        PindrelProcessor p;
+        int floats = 0, choices = 0, bools = 0;
+        for (auto* param : p.getParameters())
+        {
+            floats += dynamic_cast<juce::AudioParameterFloat*> (param) != nullptr ? 1 : 0;
+            choices += dynamic_cast<juce::AudioParameterChoice*> (param) != nullptr ? 1 : 0;
+            bools += dynamic_cast<juce::AudioParameterBool*> (param) != nullptr ? 1 : 0;
+        }
+        ASSERT_TRUE (floats > 0 && choices > 0 && bools > 0) << "every kind of parameter takes part";
+    }
+
+    for (const int seed : { 11, 12, 13, 14, 15, 16 })
+    {
+        juce::Random random (seed);
+
+        // A fresh instance: its own first state back after the host moved everything.
+        PindrelProcessor fresh;
+        juce::MemoryBlock defaults;
+        fresh.getStateInformation (defaults);
+        const auto defaultValues = hostValues (fresh);
+        disturb (fresh, random);
+        fresh.setStateInformation (defaults.getData(), (int) defaults.getSize());
+        expectHostValues (fresh, defaultValues, "fresh instance");
+
+        // Random values saved, others set, the state restored.
+        PindrelProcessor p;
+        setLegalValues (p, random);
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        const auto savedValues = hostValues (p);
+        disturb (p, random);
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        expectHostValues (p, savedValues, "same instance");
+
+        // The restore as the first call of a new instance whose values the host moved first.
+        PindrelProcessor other;
+        disturb (other, random);
+        other.setStateInformation (saved.getData(), (int) saved.getSize());
+        expectHostValues (other, savedValues, "new instance");
+    }
 }

@@ -34,7 +34,8 @@ void makeDenseGroove (PindrelProcessor& p)
 } // namespace
 
 // The audio thread neither allocates nor frees, while the message thread regenerates,
-// switches slots and swaps row samples beside it.
+// switches slots and swaps row samples beside it and the host automates the generator and the
+// feel, so that blocks make their own playback lists again.
 TEST (RealTime, ProcessBlockNeverAllocatesWhileTheModelChanges)
 {
     PindrelProcessor p;
@@ -56,7 +57,13 @@ TEST (RealTime, ProcessBlockNeverAllocatesWhileTheModelChanges)
     juce::MidiBuffer midi;
     midi.ensureSize (1 << 16);
 
+    auto* density = p.parameters.getParameter ("density");
+    auto* swing = p.parameters.getParameter ("swing");
     auto block = [&] (int i) {
+        if (i % 3 == 0)
+            density->setValueNotifyingHost ((float) (i % 17) / 16.0f);
+        if (i % 5 == 0)
+            swing->setValueNotifyingHost ((float) (i % 11) / 10.0f);
         midi.clear();
         if (i % 700 == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (i / 700) % 8, (juce::uint8) 100), 3);

@@ -175,6 +175,7 @@ void crowdedGroove (PindrelProcessor& p)
 {
     p.pattern = Pattern {};
     p.setParameterPlain ("bars", 0.0f);
+    p.syncGeneratorMirrors(); // the hand-made pattern is the groove for these controls, as after a state load
     p.currentBpm.store (130.0);
     for (int r = 0; r < pn::numRows; ++r)
     {
@@ -249,14 +250,14 @@ TEST (RenderRegression, OfflineRender)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default mix", defaultGroove, false, -1, 0xc784b8b5ce4e093full },
-        { "default snare stem", defaultGroove, false, 1, 0x306af4c0de435e37ull },
-        { "shaped mix", shapedGroove, false, -1, 0xc7a913d75f7f47acull },
+        { "default mix", defaultGroove, false, -1, 0x63c06e83e1e61676ull },
+        { "default snare stem", defaultGroove, false, 1, 0x01a3cb6f5e0d291bull },
+        { "shaped mix", shapedGroove, false, -1, 0x63ad075b6512d06eull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0x00fb038f57c0b89cull },
-        { "default mix with bus", defaultGroove, true, -1, 0x8291d62f83962401ull },
-        { "crowded mix", crowdedGroove, false, -1, 0x8a5df3c7faa91555ull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0xb81a971be0ad8cbdull },
+        { "default mix with bus", defaultGroove, true, -1, 0x6f1f98b0b2d4c243ull },
+        { "crowded mix", crowdedGroove, false, -1, 0x7c253800c4737f1cull },
     };
 
     for (const auto& c : cases)
@@ -285,10 +286,10 @@ TEST (RenderRegression, LiveProcessBlock)
         uint64_t expected;
     };
     const Case cases[] = {
-        { "default", defaultGroove, false, 512, false, 0x2355039683eacd05ull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0x9d07323e44f403fdull },
-        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x8599081f6f9c8d7aull },
-        { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x88b09ffca26c3d1full },
+        { "default", defaultGroove, false, 512, false, 0xd7c1f017a7ff35f3ull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xf173292bfeef04bcull },
+        { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0xfd1a00c8e5408e5aull },
+        { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x21b3540e2163276aull },
     };
 
     for (const auto& c : cases)
@@ -378,7 +379,7 @@ TEST (RenderRegression, SamplerOutputs)
     }
     if (testing_helpers::mathLibraryMatchesPins())
     {
-        EXPECT_EQ (h.value, 0xce0669d7868b3255ull) << hex (h.value);
+        EXPECT_EQ (h.value, 0x3bcad86c2d6483d0ull) << hex (h.value);
     }
 }
 

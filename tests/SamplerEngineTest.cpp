@@ -222,7 +222,7 @@ TEST (SamplerEngine, EnvelopeShapes)
     }
 }
 
-TEST (SamplerEngine, FifthVoiceOnARowFadesTheFurthestSoundingOne)
+TEST (SamplerEngine, FifthVoiceOnARowFadesTheFurthestSoundingOneFromItsStart)
 {
     Rig rig;
     rig.install (0, constantSample (48000));
@@ -237,17 +237,20 @@ TEST (SamplerEngine, FifthVoiceOnARowFadesTheFurthestSoundingOne)
         if (v.active && (first == nullptr || v.position > first->position))
             first = &v;
 
-    rig.engine.startVoice (0, 1.0f, 0, 0.0f, -1);
-    EXPECT_EQ (first->fade, 256);
+    // The fifth starts 40 samples into the block: the furthest sounds until then and fades from there.
+    rig.engine.startVoice (0, 1.0f, 40, 0.0f, -1);
+    EXPECT_EQ (first->fade, -1);
+    rig.renderSilently (100);
+    EXPECT_EQ (first->fade, 256 - 60);
     EXPECT_EQ (rig.activeVoices (0), 5);
     EXPECT_EQ (rig.activeVoices (0, true), 4);
 
     // A sixth start within the fade counts only the sounding voices and fades the next one.
-    rig.renderSilently (10);
     rig.engine.startVoice (0, 1.0f, 0, 0.0f, -1);
+    rig.renderSilently (10);
     EXPECT_EQ (rig.activeVoices (0, true), 4);
     EXPECT_EQ (rig.activeVoices (0), 6);
-    EXPECT_EQ (first->fade, 256 - 10); // not restarted
+    EXPECT_EQ (first->fade, 256 - 70); // not restarted
 
     rig.renderSilently (300);
     EXPECT_EQ (rig.activeVoices (0), 4);
@@ -274,6 +277,7 @@ TEST (SamplerEngine, FullPoolTakesOverTheQuietestVoice)
     EXPECT_EQ (quietest->fade, -1);
     EXPECT_EQ (rig.activeVoices (7), 3);
     EXPECT_EQ (rig.activeVoices (0), 5);
+    rig.renderSilently (1); // the furthest Kick fades from the new voice's first sample
     EXPECT_EQ (rig.activeVoices (0, true), 4);
 }
 

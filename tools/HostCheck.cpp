@@ -474,6 +474,83 @@ void checkEditor (juce::AudioPluginInstance& plugin)
         check (plugin.getActiveEditor() == nullptr, "no editor left open");
     }
 }
+// A click on the embedded editor's backdrop leaves the keyboard with the host: a key the editor
+// does not use in a host (Space, the host's transport key) reaches the host's window after it.
+void checkHostKeysAfterClick (juce::AudioPluginInstance& plugin)
+{
+    std::cout << "Keys after a click in the editor\n";
+    testing_helpers::FakeInput input;
+    if (! testing_helpers::windowManagerRunning() || ! input.available)
+    {
+        std::cout << "  skipped: it needs a window manager and the display's XTEST extension (libXtst)\n";
+        return;
+    }
+
+    // What reaches the host's window (its content, the plug-in's view, or the window itself).
+    struct Recorder : juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+        {
+            keys.add (key);
+            return false;
+        }
+        bool sawSpace() const
+        {
+            for (const auto& k : keys)
+                if (k.getKeyCode() == juce::KeyPress::spaceKey)
+                    return true;
+            return false;
+        }
+        juce::Array<juce::KeyPress> keys;
+    } recorder;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        check (false, "opened the editor");
+        return;
+    }
+    {
+        juce::DocumentWindow window ("Pindrel host check keys", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.addToDesktop();
+        window.setVisible (true);
+        window.addKeyListener (&recorder);
+        editor->addKeyListener (&recorder);
+        window.toFront (true);
+        const auto focused = [&window] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); };
+        for (int i = 0; i < 100 && ! focused(); ++i)
+            pump (50);
+        pump (300);
+        if (! focused())
+        {
+            std::cout << "  skipped: the window manager gave the host's window no keyboard focus\n";
+        }
+        else
+        {
+            // The logo on the backdrop, in physical pixels.
+            const auto at = editor->localPointToGlobal (juce::Point<int> (180, 70)).toFloat()
+                            * (float) juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
+            // Twice: the window manager's answer to the first click (focusing the host's window)
+            // can come after the editor's, the second one it leaves alone.
+            for (int i = 0; i < 2; ++i)
+            {
+                input.click (juce::roundToInt (at.x), juce::roundToInt (at.y));
+                pump (500);
+            }
+            input.press ("space");
+            for (int i = 0; i < 200 && ! recorder.sawSpace(); ++i)
+                pump (50);
+            check (recorder.sawSpace(), "Space reaches the host's window after a click on the editor's backdrop");
+        }
+        editor->removeKeyListener (&recorder);
+        window.removeKeyListener (&recorder);
+        window.clearContentComponent();
+    }
+    editor.reset();
+    pump (50);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -517,6 +594,7 @@ int main (int argc, char** argv)
                        writeTo.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (writeTo));
         checkState (format, *types[0], *plugin);
         checkEditor (*plugin);
+        checkHostKeysAfterClick (*plugin);
     }
     else
     {

@@ -9,7 +9,7 @@ packages=(
     libxrandr-dev libxcursor-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev libcurl4-gnutls-dev
     libgtest-dev libbenchmark-dev
-    xvfb xauth openbox x11-utils
+    xvfb xauth openbox x11-utils libxtst6
     xdotool imagemagick
     python3 python3-mido
     openssl

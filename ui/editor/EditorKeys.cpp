@@ -2,6 +2,9 @@
 
 #include "ui/editor/PindrelEditor.h"
 
+#include "ui/editor/HostKeyboard.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -254,8 +257,10 @@ bool PindrelEditor::selectNeighbourRow (int delta)
 }
 
 //==============================================================================
-// Clicks anywhere in the window give the keyboard back to the editor, except in text fields
-// and in windows of their own (menus, dialogs).
+// The standalone form keeps the keyboard on the editor: clicks anywhere in the window give it
+// back, except in text fields and in windows of their own (menus, dialogs). The plug-in forms
+// leave the keys to the host, which passes them on (hostKey): a click that no text needs hands
+// the keyboard focus the framework's window took back to the host's window.
 void PindrelEditor::mouseDown (const juce::MouseEvent& event)
 {
     auto* clicked = event.eventComponent;
@@ -267,7 +272,11 @@ void PindrelEditor::mouseDown (const juce::MouseEvent& event)
     if (clicked->getTopLevelComponent() != getTopLevelComponent())
         return;
 
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PindrelEditor> (this)] { grabFocusAsync (safe); });
+    const juce::Component::SafePointer<PindrelEditor> safe (this);
+    if (hostKeys != nullptr)
+        juce::MessageManager::callAsync ([safe] { giveKeysToHostAsync (safe); });
+    else
+        juce::MessageManager::callAsync ([safe] { grabFocusAsync (safe); });
 }
 
 void PindrelEditor::grabFocusAsync (juce::Component::SafePointer<PindrelEditor> editor)
@@ -277,4 +286,84 @@ void PindrelEditor::grabFocusAsync (juce::Component::SafePointer<PindrelEditor> 
     if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
         return;
     editor->grabKeyboardFocus();
+}
+
+bool PindrelEditor::typingInHere() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return dynamic_cast<juce::TextEditor*> (focused) != nullptr && (focused == this || isParentOf (focused));
+}
+
+// The window's own focus goes first: the framework gives the part that had it the focus again
+// when its window next gets the keyboard, over a text field that a double-click opened meanwhile.
+void PindrelEditor::giveKeysToHostAsync (juce::Component::SafePointer<PindrelEditor> editor)
+{
+    if (editor == nullptr || ! editor->isShowing() || editor->typingInHere())
+        return;
+    if (auto* peer = editor->getPeer())
+    {
+        editor->giveAwayKeyboardFocus();
+        pn::hostKeyboard::giveToHost (peer->getNativeHandle());
+    }
+}
+
+PindrelEditor::HostKeys::HostKeys (PindrelEditor& e)
+    : editor (e)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+PindrelEditor::HostKeys::~HostKeys()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void PindrelEditor::HostKeys::update()
+{
+    auto* peer = editor.getPeer();
+    auto* now = peer != nullptr ? peer->getNativeHandle() : nullptr;
+    const bool take = editor.typingInHere();
+    if (now == nullptr || (now == window && take == takesKeys))
+        return;
+    // A text field that stops typing hands the keyboard back, as a click would.
+    const bool typingEnded = now == window && takesKeys && ! take;
+    window = now;
+    takesKeys = take;
+    pn::hostKeyboard::takeKeyEvents (window, take);
+    if (typingEnded)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PindrelEditor> (&editor)] { giveKeysToHostAsync (safe); });
+}
+
+void PindrelEditor::HostKeys::globalFocusChanged (juce::Component*)
+{
+    update();
+}
+
+bool PindrelEditor::hostKey (const juce::KeyPress& key, bool keyDown)
+{
+    if (! key.isValid() || hostKeys == nullptr)
+        return false;
+    auto& used = hostKeys->usedKeys;
+    const auto found = std::find (used.begin(), used.end(), key.getKeyCode());
+    if (! keyDown)
+    {
+        if (found == used.end())
+            return false;
+        used.erase (found);
+        return true;
+    }
+
+    // A text field of this window that holds the focus types the key; a modal part of the window
+    // (a menu, a call-out) takes it before the shortcuts.
+    bool consumed = false;
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (typingInHere())
+        consumed = juce::Component::getCurrentlyFocusedComponent()->keyPressed (key);
+    else if (modal != nullptr && isCurrentlyBlockedByAnotherModalComponent())
+        consumed = modal->keyPressed (key);
+    else
+        consumed = keyPressed (key);
+    if (consumed && found == used.end())
+        used.push_back (key.getKeyCode());
+    return consumed;
 }

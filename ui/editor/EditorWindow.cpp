@@ -148,6 +148,11 @@ void PindrelEditor::parentHierarchyChanged()
 {
     juce::AudioProcessorEditor::parentHierarchyChanged();
 
+    // A plug-in window on the desktop (a new one when the host attaches the view again) leaves
+    // the keys to the host.
+    if (hostKeys != nullptr)
+        hostKeys->update();
+
     if (! model.isStandalone())
         return;
 

@@ -63,10 +63,13 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     if (pn::todayString() != pn::readUpdateCache().date)
         updateChecker->requestCheck();
 
-    // 11. Keys, and the mouse of every nested child for the focus rule.
+    // 11. Keys, and the mouse of every nested child for the focus rule; a plug-in form leaves
+    // the keyboard with the host.
     setWantsKeyboardFocus (true);
     addMouseListener (this, true);
     addMouseListener (&statusWatch, true);
+    if (model.isKnownPluginHost())
+        hostKeys = std::make_unique<HostKeys> (*this);
 
     // 12. Deadlines start at the present, so none reads as pending.
     statusExpiry = fillLitUntil = varyLitUntil = model.now();
@@ -85,6 +88,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 
 PindrelEditor::~PindrelEditor()
 {
+    hostKeys.reset();
     releaseDraggedSliders (*this);
     removeMouseListener (&statusWatch);
     soundView.clearRowParameters(); // ends a handle drag's gestures; its callbacks reach this editor

@@ -112,6 +112,9 @@ public:
     // Keys, focus and drops (EditorKeys.cpp, EditorDrops.cpp)
     bool keyPressed (const juce::KeyPress& key) override;
     bool runShortcut (const juce::KeyPress& key);
+    // A key the host passed to the plug-in's view (ViewKeys.h); true when the editor used it. A
+    // key-up is used when its key-down was.
+    bool hostKey (const juce::KeyPress& key, bool keyDown);
     void mouseDown (const juce::MouseEvent& event) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override { fileDragMove (files, x, y); }
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
@@ -246,6 +249,8 @@ private:
     juce::PopupMenu::Options menuOptionsAt (juce::Component& target);
     void onExportAll();
     static void grabFocusAsync (juce::Component::SafePointer<PindrelEditor> editor);
+    static void giveKeysToHostAsync (juce::Component::SafePointer<PindrelEditor> editor);
+    bool typingInHere() const; // a text field of this window holds the keyboard focus
     int dropRowAt (juce::Point<int> gridPoint) const; // the grid row a drop at that grid point goes to
     void toggleSelectedRowInFocus();
     void focusOnlySelectedRow();
@@ -412,6 +417,22 @@ private:
         PindrelEditor& editor;
     };
     ModelNotices modelNotices { *this };
+
+    // The plug-in forms leave the keys to the host (EditorKeys.cpp): the window takes key events
+    // while a text field of it types, and none otherwise; typing that ends hands the focus back.
+    struct HostKeys : juce::FocusChangeListener
+    {
+        explicit HostKeys (PindrelEditor& e);
+        ~HostKeys() override;
+        void globalFocusChanged (juce::Component* focused) override;
+        // Key events for the window while a text field types, none otherwise.
+        void update();
+        PindrelEditor& editor;
+        std::vector<int> usedKeys; // key codes the editor used on their way down, until they come up
+        void* window = nullptr;    // the native window, and whether it takes key events
+        bool takesKeys = true;
+    };
+    std::unique_ptr<HostKeys> hostKeys;
 
     // The preset file and whether it exists, asked of the processor at most once a
     // second (and again after a preset notice); the LCD and PRESETS share it.
