@@ -59,21 +59,47 @@ void setUpGeneratedGroove (PindrelProcessor& p)
     }
 }
 
+// The densest groove: all twelve rows at 1/32 with a hit on every step, four bars, the row and
+// bus settings of the dense groove; with `bars` 8 the song of that loop twice.
+void setUpDensestGroove (PindrelProcessor& p, int bars)
+{
+    setUpDenseGroove (p);
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        p.pattern.division[(size_t) r] = 3;
+        auto& row = p.pattern.steps[(size_t) r];
+        for (int j = 0; j < pn::maxSteps; ++j)
+        {
+            row[(size_t) j].velocity = (uint8_t) (50 + (j * 13 + r * 7) % 78);
+            row[(size_t) j].rolls = 1;
+        }
+    }
+    if (bars > 4)
+    {
+        p.songChain.assign ((size_t) (bars / 4), { 0, false });
+        p.songMode.store (true);
+    }
+}
+
+// 0: the dense groove; 1: the generated one; 2: the densest groove; 3: its 8-bar song.
 void setUp (PindrelProcessor& p, int groove)
 {
     if (groove == 0)
         setUpDenseGroove (p);
-    else
+    else if (groove == 1)
         setUpGeneratedGroove (p);
+    else
+        setUpDensestGroove (p, groove == 2 ? 4 : 8);
 }
 
 double loopSeconds (const PindrelProcessor& p)
 {
-    return p.getBars() * 4.0 * 60.0 / p.currentBpm.load();
+    const double bars = p.songMode.load() && ! p.songChain.empty() ? 4.0 * (double) p.songChain.size() : (double) p.getBars();
+    return bars * 4.0 * 60.0 / p.currentBpm.load();
 }
 } // namespace
 
-// Argument 0: the dense groove; 1: the generated one.
+// The argument picks the groove (see setUp).
 // The full loop mix: the loop through the sampler, the drum bus, volume and clip.
 static void BM_RenderOfflineLoopMix (benchmark::State& state)
 {
@@ -88,7 +114,7 @@ static void BM_RenderOfflineLoopMix (benchmark::State& state)
     // Seconds of loop rendered per second of wall-clock time: 400 means 0.25 % of real time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // All twelve stems of the same groove, rendered a few at a time as the export renders them.
 static void BM_RenderOfflineTwelveStems (benchmark::State& state)
@@ -105,7 +131,7 @@ static void BM_RenderOfflineTwelveStems (benchmark::State& state)
     // Loop seconds of all twelve stems per second of time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // EXPORT ALL of the same groove into a fresh folder: the loop, twelve stems, the groove and twelve
 // row MIDI files rendered, written and read back in their places. Wall-clock time; goal for the
@@ -127,4 +153,4 @@ static void BM_ExportAll (benchmark::State& state)
     }
     parent.deleteRecursively();
 }
-BENCHMARK (BM_ExportAll)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportAll)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
