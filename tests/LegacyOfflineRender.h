@@ -1,8 +1,9 @@
 #pragma once
 
 // The offline render as it was before its pre-roll and the drum bus's polynomial gain: the loop
-// rendered twice and the second pass kept, the bus's glue gain from the library's exp and log.
-// Kept for the regression test that holds the current render to within 1e-6 of it.
+// rendered twice and the second pass kept, the bus's glue gain from the library's exp and log (its
+// low cut is the bus's own, in double precision). Kept for the regression tests that hold the
+// current render to within 1e-6 of it.
 
 #include "engine/FastMath.h"
 #include "engine/OutputStage.h"
@@ -19,7 +20,7 @@ class LegacyDrumBus
 public:
     struct Biquad
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
     };
 
     void prepare (double rate) noexcept;
@@ -38,10 +39,10 @@ namespace legacy_detail
 {
 inline float tick (LegacyDrumBus::Biquad& f, float x) noexcept
 {
-    const float y = f.b0 * x + f.z1;
-    f.z1 = f.b1 * x - f.a1 * y + f.z2;
-    f.z2 = f.b2 * x - f.a2 * y;
-    return y;
+    const double y = f.b0 * (double) x + f.z1;
+    f.z1 = f.b1 * (double) x - f.a1 * y + f.z2;
+    f.z2 = f.b2 * (double) x - f.a2 * y;
+    return (float) y;
 }
 
 using Lanes = pn::FloatLanes;
@@ -140,10 +141,10 @@ inline void LegacyDrumBus::process (float* left, float* right, int numSamples) n
             const double a0 = 1.0 + alpha;
             for (auto& f : filters)
             {
-                f.b0 = f.b2 = (float) ((1.0 + c) / 2.0 / a0);
-                f.b1 = (float) (-(1.0 + c) / a0);
-                f.a1 = (float) (-2.0 * c / a0);
-                f.a2 = (float) ((1.0 - alpha) / a0);
+                f.b0 = f.b2 = (1.0 + c) / 2.0 / a0;
+                f.b1 = -(1.0 + c) / a0;
+                f.a1 = -2.0 * c / a0;
+                f.a2 = (1.0 - alpha) / a0;
             }
         }
     }
