@@ -59,28 +59,6 @@ void setUpGeneratedGroove (PindrelProcessor& p)
     }
 }
 
-// The densest groove: all twelve rows at 1/32 with a hit on every step, four bars, the row and
-// bus settings of the dense groove; with `bars` 8 the song of that loop twice.
-void setUpDensestGroove (PindrelProcessor& p, int bars)
-{
-    setUpDenseGroove (p);
-    for (int r = 0; r < pn::numRows; ++r)
-    {
-        p.pattern.division[(size_t) r] = 3;
-        auto& row = p.pattern.steps[(size_t) r];
-        for (int j = 0; j < pn::maxSteps; ++j)
-        {
-            row[(size_t) j].velocity = (uint8_t) (50 + (j * 13 + r * 7) % 78);
-            row[(size_t) j].rolls = 1;
-        }
-    }
-    if (bars > 4)
-    {
-        p.songChain.assign ((size_t) (bars / 4), { 0, false });
-        p.songMode.store (true);
-    }
-}
-
 // 0: the dense groove; 1: the generated one; 2: the densest groove; 3: its 8-bar song.
 void setUp (PindrelProcessor& p, int groove)
 {
@@ -89,7 +67,7 @@ void setUp (PindrelProcessor& p, int groove)
     else if (groove == 1)
         setUpGeneratedGroove (p);
     else
-        setUpDensestGroove (p, groove == 2 ? 4 : 8);
+        densestGroove (p, groove == 2 ? 4 : 8);
 }
 
 double loopSeconds (const PindrelProcessor& p)
