@@ -1301,3 +1301,29 @@ void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexce
     clock += n;
     audioPhase.store ((audioPhase.load (std::memory_order_relaxed) | 1u) + 1u, std::memory_order_release);
 }
+
+void SamplerEngine::advance (int numSamples) noexcept
+{
+    const int n = std::max (numSamples, 0);
+    for (int c0 = 0; c0 < n; c0 += chunkSize)
+    {
+        const int c1 = std::min (n, c0 + chunkSize);
+        for (auto& v : voices)
+        {
+            if (! v.active)
+                continue;
+            if (v.sample == nullptr || v.row < 0 || v.row >= pn::numRows)
+            {
+                v.active = false;
+                continue;
+            }
+            SilentSink sink;
+            runVoice (v, 0.0f, c0, c1, sink);
+        }
+    }
+
+    for (auto& v : voices)
+        if (v.active && v.stopAt >= 0)
+            v.stopAt = std::max (v.stopAt - n, 0);
+    clock += n;
+}

@@ -65,6 +65,10 @@ public:
     // its sample at the slowest rate its pitch can glide to. 0 when it would start nothing.
     int64_t voiceLengthBound (int row, float pitch, int gate) const noexcept;
     void render (const RowBuffers& rowBuffers, int numSamples) noexcept;
+    // Offline: moves every voice on by numSamples as render would, without sound. Positions,
+    // envelopes, fades, stops and glides advance and voices end where they would; the filters'
+    // states stand still. For following the voice pool through a stretch that is not heard.
+    void advance (int numSamples) noexcept;
 
     std::array<std::atomic<float>, pn::numRows> rowGain;
     std::array<RowSoundParams, pn::numRows> rowParams {};

@@ -5,6 +5,7 @@
 #include "sounds/MidiExport.h"
 
 #include "engine/FileChecks.h"
+#include "engine/LoopSampler.h"
 #include "engine/OutputStage.h"
 #include "engine/PindrelProcessor.h"
 #include "sounds/PrivateFolder.h"
@@ -13,17 +14,14 @@
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace
 {
-constexpr int renderBlock = 256;
 constexpr int openHatRow = SamplerEngine::openHatRow;
 constexpr int closedHatRow = SamplerEngine::closedHatRow;
-constexpr double chokeSeconds = SamplerEngine::chokeSeconds;
 // Longest loop rendered: far beyond 16 chain entries of 4 bars at any usual tempo, short of
 // buffers that would exhaust memory at a broken host tempo.
 constexpr double maxRenderSeconds = 15.0 * 60.0;
@@ -39,8 +37,9 @@ double renderTempoOf (double bpm) noexcept
 }
 
 // How long the drum bus takes to forget its state: differences in its detector shrink at least as
-// fast as its release (180 ms) and those of its low cut as its poles (the cutoff x 2 pi / sqrt 2 per
-// second); this many of their time constants leave less than 1e-8 of a difference.
+// fast as its release (180 ms) and those of its low cut, which runs in double precision, as its
+// poles (the cutoff x 2 pi / sqrt 2 per second); this many of their time constants leave less than
+// 1e-8 of a difference.
 constexpr double busTimeConstants = 18.42;
 
 double busSettleSeconds (const DrumBus& bus) noexcept
@@ -53,42 +52,6 @@ double busSettleSeconds (const DrumBus& bus) noexcept
             busTimeConstants
             / (juce::MathConstants<double>::twoPi * std::max (1.0, (double) bus.lowCutHz) / juce::MathConstants<double>::sqrt2);
     return seconds;
-}
-
-// Where the render of the loop's first pass can begin instead of at 0: the latest block start,
-// at least `settle` samples before the loop's end, that no voice of the first pass reaches (each
-// voice bounded by SamplerEngine::voiceLengthBound, with a block to spare). The sampler is idle
-// there in a render from 0 as well, so from that point on it renders the same bits; 0 when there
-// is no such point.
-int64_t preRollStart (const SamplerEngine& engine, const PlaybackEvents& events, double samplesPerBeat, int64_t numFrames,
-                      int64_t settle)
-{
-    const int64_t latest = (numFrames - settle) / renderBlock * renderBlock;
-    if (latest <= 0)
-        return 0;
-
-    std::vector<int64_t> starts, reach;
-    starts.reserve (events.size());
-    reach.reserve (events.size());
-    int64_t furthest = std::numeric_limits<int64_t>::min();
-    for (const auto& e : events)
-    {
-        const auto start = (int64_t) std::llround (e.time * samplesPerBeat);
-        const int gate = e.lengthBeats > 0.0 ? std::max (1, (int) std::lround (e.lengthBeats * samplesPerBeat)) : -1;
-        furthest = std::max (furthest, start + engine.voiceLengthBound (e.row, (float) (e.note + e.pitchOffset), gate));
-        starts.push_back (start);
-        reach.push_back (furthest);
-    }
-
-    size_t before = starts.size();
-    for (int64_t candidate = latest; candidate > 0; candidate -= renderBlock)
-    {
-        while (before > 0 && starts[before - 1] >= candidate)
-            --before;
-        if (before == 0 || reach[before - 1] + renderBlock <= candidate)
-            return candidate;
-    }
-    return 0;
 }
 
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
@@ -237,6 +200,7 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     PlaybackEvents events;
     events.reserve (eventReserve);
     const double loopBeats = buildExportEvents (feel, excluded, events);
+    jassert (std::is_sorted (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.time < b.time; }));
 
     // The open-hat stem plays without the closed hat, whose hits still choke it.
     PlaybackEvents chokes;
@@ -255,31 +219,28 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         return;
     }
     const int numFrames = (int) std::llround (loopSamples);
-    const int total = 2 * numFrames;
 
-    auto engine = std::make_unique<SamplerEngine>();
-    engine->setSampleRate (renderRate);
-    for (int r = 0; r < pn::numRows; ++r)
-    {
-        const auto i = (size_t) r;
-        if (auto sample = sampler.getRowSample (r))
+    auto makeSampler = [&] {
+        auto engine = std::make_unique<SamplerEngine>();
+        engine->setSampleRate (renderRate);
+        for (int r = 0; r < pn::numRows; ++r)
         {
-            engine->setRowSample (r, std::move (sample));
+            const auto i = (size_t) r;
+            if (auto sample = sampler.getRowSample (r))
+            {
+                engine->setRowSample (r, std::move (sample));
+            }
+            else
+            {
+                engine->rowSamples[i] = nullptr;
+                engine->rowSampleRaw[i].store (nullptr);
+            }
+            engine->rowGain[i].store (sampler.rowGain[i].load());
+            engine->rowParams[i] = getRowSoundParams (r);
         }
-        else
-        {
-            engine->rowSamples[i] = nullptr;
-            engine->rowSampleRaw[i].store (nullptr);
-        }
-        engine->rowGain[i].store (sampler.rowGain[i].load());
-        engine->rowParams[i] = getRowSoundParams (r);
-    }
+        return std::make_unique<LoopSampler> (std::move (engine), events, chokes, loopBeats, samplesPerBeat);
+    };
 
-    // The loop renders twice, so that tails of hits near its end ring into its start; the second
-    // pass is the result. Of the first pass only its end is rendered: from a point the sampler is
-    // idle at, early enough for the bus to settle before the second pass. Voices only ever add into
-    // the block being rendered, so each block is finished when its render returns. The blocks are
-    // rendered into segments, and each full segment is finished at once.
     const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
     DrumBus bus;
     if (withBus)
@@ -290,165 +251,85 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
         bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
     }
-    const auto settle = withBus ? (int64_t) std::ceil (busSettleSeconds (bus) * renderRate) : 0;
-    const int first = (int) preRollStart (*engine, events, samplesPerBeat, numFrames, settle);
-    engine->clock = first;
 
     const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
     out.setSize (2, numFrames);
-    float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+    float* const left = out.getWritePointer (0);
+    float* const right = out.getWritePointer (1);
 
-    constexpr int segmentBlocks = 64;
-    constexpr int segmentLength = segmentBlocks * renderBlock;
-    // Two segments: with the bus on, the sampler renders one while a second thread finishes the
-    // other (the bus is one long recurrence, as dear as a good part of the sampler's work). One
-    // thread finishes them all in order, so the result is the same as finishing each in turn here.
-    std::vector<float> segmentMemory ((size_t) (4 * segmentLength));
-    auto segmentChannel = [&] (int segment, int channel) {
-        return segmentMemory.data() + (2 * (segment & 1) + channel) * segmentLength;
-    };
-
-    // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
-    // from one segment to the next), then, in the second pass, the volume and clip into the output.
-    auto finishSegment = [&] (int segment, int start, int end) {
-        float* segmentLeft = segmentChannel (segment, 0);
-        float* segmentRight = segmentChannel (segment, 1);
+    // Loop samples start..end-1 finished in place: the bus (its state runs on from one call to the
+    // next), then the volume and, on the mix, the clip.
+    auto finish = [&] (int start, int end) {
         if (withBus)
-            bus.process (segmentLeft, segmentRight, end - start);
-        const int from = std::max (start, numFrames);
-        const float* work[2] = { segmentLeft, segmentRight };
-        for (int ch = 0; ch < 2; ++ch)
+            bus.process (left + start, right + start, end - start);
+        for (float* channel : { left, right })
         {
-            const float* src = work[ch] - start;
-            float* dst = outChannels[ch] - numFrames;
             if (fullMix)
-                pn::volumeAndClip (src, dst, from, end, gain);
+                pn::volumeAndClip (channel, channel, start, end, gain);
             else
-                for (int i = from; i < end; ++i)
-                    dst[i] = src[i] * gain;
+                for (int i = start; i < end; ++i)
+                    channel[i] *= gain;
         }
     };
+    constexpr int segmentLength = 64 * LoopSampler::blockSize;
 
-    struct Finished
+    // The loop is the second of two passes, which the sampler renders as it would from the first
+    // pass's start (see LoopSampler::startBefore). The bus begins on the first pass's last seconds,
+    // as many as it takes to forget where it began; a second sampler on a thread of its own
+    // renders them, warms the bus on them and then finishes the loop's segments as they come.
+    auto loop = makeSampler();
+    loop->startBefore (numFrames);
+    loop->render (numFrames, nullptr, nullptr);
+    const auto warmUp = withBus ? (int64_t) std::ceil (busSettleSeconds (bus) * renderRate) : 0;
+    if (warmUp == 0)
     {
-        int segment = 0, start = 0, end = 0;
-    };
-    std::mutex handOverLock;
-    std::condition_variable handedOver;
-    bool waiting = false, done = false;
-    Finished next;
-    std::thread finisher;
-    if (withBus)
-        finisher = std::thread ([&] {
-            juce::ScopedNoDenormals finisherNoDenormals;
-            std::unique_lock<std::mutex> lock (handOverLock);
-            for (;;)
-            {
-                handedOver.wait (lock, [&] { return waiting || done; });
-                if (! waiting)
-                    return;
-                const auto job = next;
-                lock.unlock();
-                finishSegment (job.segment, job.start, job.end);
-                lock.lock();
-                waiting = false;
-                handedOver.notify_all();
-            }
-        });
-    // Hands a segment over once the finisher is free, which also frees the other segment.
-    auto handOver = [&] (int segment, int start, int end) {
-        if (! finisher.joinable())
+        for (int s = 0; s < numFrames; s += segmentLength)
         {
-            finishSegment (segment, start, end);
-            return;
+            const int e = std::min (numFrames, s + segmentLength);
+            loop->render (numFrames + e, left + s, right + s);
+            finish (s, e);
         }
-        std::unique_lock<std::mutex> lock (handOverLock);
-        handedOver.wait (lock, [&] { return ! waiting; });
-        next = { segment, start, end };
-        waiting = true;
-        handedOver.notify_all();
-    };
-    auto waitForFinisher = [&] {
-        if (! finisher.joinable())
-            return;
-        {
-            std::unique_lock<std::mutex> lock (handOverLock);
-            handedOver.wait (lock, [&] { return ! waiting; });
-            done = true;
-            handedOver.notify_all();
-        }
-        finisher.join();
-    };
-    int segment = 0;
-    int segmentStart = first;
-
-    RowBuffers buffers;
-
-    auto position = [&] (int cycle, double time) {
-        return (int64_t) std::llround (((double) cycle * loopBeats + time) * samplesPerBeat);
-    };
-    const auto chokeAfter = (int64_t) std::trunc (chokeSeconds * renderRate);
-
-    // Events are in time order, so each pass walks its list once with its own index.
-    jassert (std::is_sorted (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.time < b.time; }));
-    size_t nextEvent[2] = { 0, 0 };
-    size_t nextChoke[2] = { 0, 0 };
-
-    for (int s = first; s < total; s += renderBlock)
-    {
-        const int n = std::min (renderBlock, total - s);
-        engine->takeStopFlags();
-
-        for (int m = 0; m < 2; ++m)
-        {
-            for (; nextEvent[m] < events.size(); ++nextEvent[m])
-            {
-                const auto& e = events[nextEvent[m]];
-                const auto a = position (m, e.time);
-                if (a >= s + n)
-                    break;
-                if (a < s)
-                    continue;
-                const int gate = e.lengthBeats > 0.0 ? std::max (1, (int) std::lround (e.lengthBeats * samplesPerBeat)) : -1;
-                engine->startVoice (e.row, e.velocity, (int) (a - s), (float) (e.note + e.pitchOffset), gate);
-            }
-        }
-
-        for (int m = 0; m < 2; ++m)
-        {
-            for (; nextChoke[m] < chokes.size(); ++nextChoke[m])
-            {
-                const auto a = position (m, chokes[nextChoke[m]].time);
-                if (a >= s + n)
-                    break;
-                if (a < s)
-                    continue;
-                const int at = (int) (a - s);
-                for (auto& v : engine->voices)
-                    if (v.active && v.row == openHatRow && v.fade < 0 && engine->clock + at - v.startTime >= chokeAfter)
-                        if (v.stopAt < 0 || v.stopAt > at)
-                            v.stopAt = at;
-            }
-        }
-
-        float* left = segmentChannel (segment, 0) + (s - segmentStart);
-        float* right = segmentChannel (segment, 1) + (s - segmentStart);
-        std::fill (left, left + n, 0.0f);
-        std::fill (right, right + n, 0.0f);
-        for (int r = 0; r < pn::numRows; ++r)
-        {
-            buffers.left[(size_t) r] = left;
-            buffers.right[(size_t) r] = right;
-        }
-        engine->render (buffers, n);
-
-        if (s + n - segmentStart == segmentLength || s + n == total)
-        {
-            handOver (segment++, segmentStart, s + n);
-            segmentStart = s + n;
-        }
+        return;
     }
-    waitForFinisher();
+
+    std::mutex readyLock;
+    std::condition_variable segmentReady;
+    int ready = 0;
+    std::thread finisher ([&, firstPass = makeSampler()] {
+        juce::ScopedNoDenormals finisherNoDenormals;
+        const int64_t warmFrom = std::max<int64_t> (0, numFrames - warmUp);
+        firstPass->startBefore (warmFrom);
+        firstPass->render (warmFrom, nullptr, nullptr);
+        std::vector<float> warm ((size_t) (2 * segmentLength));
+        for (int64_t s = warmFrom; s < numFrames; s += segmentLength)
+        {
+            const int n = (int) std::min<int64_t> (segmentLength, numFrames - s);
+            firstPass->render (s + n, warm.data(), warm.data() + segmentLength);
+            bus.process (warm.data(), warm.data() + segmentLength, n);
+        }
+        for (int done = 0; done < numFrames;)
+        {
+            int upTo = 0;
+            {
+                std::unique_lock<std::mutex> lock (readyLock);
+                segmentReady.wait (lock, [&] { return ready > done; });
+                upTo = ready;
+            }
+            finish (done, upTo);
+            done = upTo;
+        }
+    });
+    for (int s = 0; s < numFrames; s += segmentLength)
+    {
+        const int e = std::min (numFrames, s + segmentLength);
+        loop->render (numFrames + e, left + s, right + s);
+        {
+            const std::lock_guard<std::mutex> lock (readyLock);
+            ready = e;
+        }
+        segmentReady.notify_one();
+    }
+    finisher.join();
 }
 
 juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& extension) const
