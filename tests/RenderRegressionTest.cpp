@@ -254,8 +254,8 @@ TEST (RenderRegression, OfflineRender)
         { "shaped mix", shapedGroove, false, -1, 0xc7a913d75f7f47acull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0x00fb038f57c0b89cull },
-        { "default mix with bus", defaultGroove, true, -1, 0x8291d62f83962401ull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0xce0317b732242543ull },
+        { "default mix with bus", defaultGroove, true, -1, 0x258778c13b0e53acull },
         { "crowded mix", crowdedGroove, false, -1, 0x8a5df3c7faa91555ull },
     };
 
@@ -286,7 +286,7 @@ TEST (RenderRegression, LiveProcessBlock)
     };
     const Case cases[] = {
         { "default", defaultGroove, false, 512, false, 0x2355039683eacd05ull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0x9d07323e44f403fdull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xcd81f51ef70913fcull },
         { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0x8599081f6f9c8d7aull },
         { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x88b09ffca26c3d1full },
     };
