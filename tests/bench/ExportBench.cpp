@@ -1,6 +1,7 @@
 #include "tests/GrooveFixtures.h"
 
 #include "engine/PindrelProcessor.h"
+#include "sounds/AudioExport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,3 +133,25 @@ static void BM_ExportAll (benchmark::State& state)
     parent.deleteRecursively();
 }
 BENCHMARK (BM_ExportAll)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// One WAV file of the densest 8-bar song's length (24-bit stereo, with its loop chunk) written
+// into a folder from a rendered buffer, replacing the last: the writing alone.
+static void BM_WriteWav (benchmark::State& state)
+{
+    PindrelProcessor p;
+    densestGroove (p, 8);
+    juce::AudioBuffer<float> audio;
+    p.renderOffline (audio, -1, rate);
+    const auto folder = juce::File::createTempFile ("pindrel-bench-wav");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("loop.wav");
+    for (auto _ : state)
+    {
+        if (! writeWavWithAcid (audio, rate, 130.0, file))
+            state.SkipWithError ("the write failed");
+    }
+    folder.deleteRecursively();
+    // Audio seconds written per second of time.
+    state.counters["x_realtime"] = benchmark::Counter (audio.getNumSamples() / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (BM_WriteWav)->Unit (benchmark::kMillisecond)->UseRealTime();
