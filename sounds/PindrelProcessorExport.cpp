@@ -12,11 +12,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -99,26 +104,83 @@ inline int32_t to24Bits (float sample) noexcept
     return (int32_t) (uint32_t) (uint64_t) bits >> 8;
 }
 
-// The WAV writer that does the header and the loop chunk, fed 32-bit samples that are already
-// 24-bit values shifted up: its conversion then only packs the bytes. The float conversion is one
-// tight loop here rather than the framework's per-sample clamp and round in writeFromFloatArrays.
-bool writeSamples (juce::AudioFormatWriter& writer, const float* left, const float* right, int numSamples)
+#if defined(__SSE2__)
+// to24Bits of four floats: the product rounds to an integer by the current rounding mode, to
+// nearest even as the framework's magic number does, and a NaN gives 0 as it does there.
+inline __m128i to24Bits (__m128 x) noexcept
 {
-    constexpr int chunk = 4096;
-    std::vector<int> memory ((size_t) (2 * chunk));
-    int* channels[] = { memory.data(), memory.data() + chunk };
-    for (int start = 0; start < numSamples; start += chunk)
+    const __m128d scale = _mm_set1_pd (2147483647.0);
+    const __m128i low = _mm_cvtpd_epi32 (_mm_mul_pd (_mm_cvtps_pd (x), scale));
+    const __m128i high = _mm_cvtpd_epi32 (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (x, x)), scale));
+    const __m128i value = _mm_srai_epi32 (_mm_unpacklo_epi64 (low, high), 8);
+    const __m128i top = _mm_castps_si128 (_mm_cmpge_ps (x, _mm_set1_ps (1.0f)));
+    const __m128i bottom = _mm_castps_si128 (_mm_cmple_ps (x, _mm_set1_ps (-1.0f)));
+    const __m128i notANumber = _mm_castps_si128 (_mm_cmpunord_ps (x, x));
+    const __m128i clamped =
+        _mm_or_si128 (_mm_and_si128 (top, _mm_set1_epi32 (8388607)), _mm_and_si128 (bottom, _mm_set1_epi32 (-8388608)));
+    return _mm_or_si128 (_mm_andnot_si128 (_mm_or_si128 (_mm_or_si128 (top, bottom), notANumber), value), clamped);
+}
+#endif
+
+// One frame as a WAV file holds it: left then right, three little-endian bytes each. Eight bytes
+// are stored, the last two to be overwritten by the next frame (or left in the slack after the end).
+inline void storeFrame (char* destination, int32_t left, int32_t right) noexcept
+{
+    const uint64_t word = ((uint64_t) (uint32_t) left & 0xffffffu) | (((uint64_t) (uint32_t) right & 0xffffffu) << 24);
+    std::memcpy (destination, &word, sizeof (word));
+}
+
+// n frames of the two channels as the data of a 24-bit stereo WAV file, the same bytes as the
+// framework's writer makes from the floats; two bytes of slack after them.
+void packFrames (const float* left, const float* right, int n, char* destination) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
     {
-        const int n = std::min (chunk, numSamples - start);
-        for (int i = 0; i < n; ++i)
-        {
-            channels[0][i] = (int) ((uint32_t) to24Bits (left[start + i]) << 8);
-            channels[1][i] = (int) ((uint32_t) to24Bits (right[start + i]) << 8);
-        }
-        if (! writer.write (const_cast<const int**> (channels), n))
-            return false;
+        alignas (16) int32_t l[4], r[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (l), to24Bits (_mm_loadu_ps (left + i)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (r), to24Bits (_mm_loadu_ps (right + i)));
+        for (int k = 0; k < 4; ++k)
+            storeFrame (destination + 6 * (i + k), l[k], r[k]);
     }
-    return true;
+#endif
+    for (; i < n; ++i)
+        storeFrame (destination + 6 * i, to24Bits (left[i]), to24Bits (right[i]));
+}
+
+uint32_t readLittleEndian32 (const uint8_t* p) noexcept
+{
+    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+}
+
+void writeLittleEndian32 (uint8_t* p, uint32_t v) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        p[k] = (uint8_t) (v >> (8 * k));
+}
+
+// The framework's header of a 24-bit stereo WAV file with the metadata, written for no samples
+// and then given the sizes of dataBytes of them: the RIFF size at its start and the data chunk's
+// at its end. Empty when the writer refuses or the sizes do not fit a RIFF file.
+juce::MemoryBlock wavHeader (double sampleRate, const juce::StringPairArray& metadata, uint64_t dataBytes)
+{
+    juce::MemoryBlock header;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (header, false), sampleRate, 2, 24, metadata, 0));
+        if (writer == nullptr)
+            return {};
+    }
+    auto* bytes = static_cast<uint8_t*> (header.getData());
+    const size_t size = header.getSize();
+    if (size < 20 || std::memcmp (bytes, "RIFF", 4) != 0 || std::memcmp (bytes + size - 8, "data", 4) != 0
+        || readLittleEndian32 (bytes + size - 4) != 0 || dataBytes > 0xffffffffu - readLittleEndian32 (bytes + 4))
+        return {};
+    writeLittleEndian32 (bytes + 4, readLittleEndian32 (bytes + 4) + (uint32_t) dataBytes);
+    writeLittleEndian32 (bytes + size - 4, (uint32_t) dataBytes);
+    return header;
 }
 } // namespace
 
@@ -129,33 +191,39 @@ bool writeWavWithAcid (const juce::AudioBuffer<float>& audio, double sampleRate,
     if (audio.getNumChannels() < 1 || numSamples <= 0 || ! (sampleRate >= 1.0 && sampleRate <= 1.0e6))
         return false;
 
+    // The framework's header, then the samples converted here in one tight loop and written in one
+    // piece with it (pieces of 64 MiB for files longer than about six minutes at 48 kHz): the
+    // framework's writer converts and writes a sample at a time through its own buffer.
+    constexpr int bytesPerFrame = 6;
+    const auto header = wavHeader (sampleRate, acidMetadata (numSamples, sampleRate, tempo), (uint64_t) numSamples * bytesPerFrame);
+    if (header.isEmpty())
+        return false;
+
     auto stream = folder.createFile (name);
     if (stream == nullptr)
         return false;
 
-    juce::WavAudioFormat wav;
-    auto* out = stream.get();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (out, sampleRate, 2, 24, acidMetadata (numSamples, sampleRate, tempo), 0));
-    if (writer == nullptr)
+    constexpr int framesPerWrite = (64 << 20) / bytesPerFrame;
+    juce::HeapBlock<char> buffer (header.getSize() + (size_t) std::min (numSamples, framesPerWrite) * bytesPerFrame + 2);
+    std::memcpy (buffer.get(), header.getData(), header.getSize());
+    const float* left = audio.getReadPointer (0);
+    const float* right = audio.getReadPointer (std::min (1, audio.getNumChannels() - 1));
+    size_t offset = header.getSize();
+    bool written = true;
+    for (int start = 0; start < numSamples && written; start += framesPerWrite)
     {
-        stream.reset();
-        folder.removeFile (name);
-        return false;
+        const int n = std::min (framesPerWrite, numSamples - start);
+        packFrames (left + start, right + start, n, buffer.get() + offset);
+        written = stream->write (buffer.get(), offset + (size_t) n * bytesPerFrame);
+        offset = 0;
     }
-    stream.release(); // the writer owns it now
 
-    bool written = writeSamples (*writer, audio.getReadPointer (0),
-                                 audio.getReadPointer (std::min (1, audio.getNumChannels() - 1)), numSamples);
-
-    // The header goes out with the final sizes and the stream is flushed while its state can still be
-    // read; the file must then have the length written once the writer has closed it. No sync to
-    // disk: a full disk shows as a failed write or a short file.
-    written = writer->flush() && written;
-    out->flush();
-    written = written && ! out->hasFailed();
-    const auto expectedSize = out->getPosition();
-    writer.reset();
+    // The stream is flushed while its state can still be read; the file must then have the length
+    // written once it is closed. No sync to disk: a full disk shows as a failed write or a short file.
+    stream->flush();
+    written = written && ! stream->hasFailed();
+    const auto expectedSize = stream->getPosition();
+    stream.reset();
 
     written = written && folder.fileSize (name) == expectedSize;
     if (! written)
