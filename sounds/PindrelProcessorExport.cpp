@@ -325,11 +325,11 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     float* const left = out.getWritePointer (0);
     float* const right = out.getWritePointer (1);
 
-    // Loop samples start..end-1 finished in place: the bus (its state runs on from one call to the
-    // next), then the volume and, on the mix, the clip.
-    auto finish = [&] (int start, int end) {
+    // Loop samples start..end-1 finished in place: through the bus (its state runs on from one call
+    // to the next), then the volume and, on the mix, the clip.
+    auto finish = [&] (DrumBus& through, int start, int end) {
         if (withBus)
-            bus.process (left + start, right + start, end - start);
+            through.process (left + start, right + start, end - start);
         for (float* channel : { left, right })
         {
             if (fullMix)
@@ -341,63 +341,81 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     };
     constexpr int segmentLength = 64 * LoopSampler::blockSize;
 
-    // The loop is the second of two passes, which the sampler renders as it would from the first
-    // pass's start (see LoopSampler::startBefore). The bus begins on the first pass's last seconds,
-    // as many as it takes to forget where it began; a second sampler on a thread of its own
-    // renders them, warms the bus on them and then finishes the loop's segments as they come.
-    auto loop = makeSampler();
-    loop->startBefore (numFrames);
-    loop->render (numFrames, nullptr, nullptr);
+    // The loop is the second of two passes, which samplers render as from the first pass's start
+    // (see LoopSampler::startBefore); the mix of a loop of some seconds in two halves side by side.
+    // The bus begins on the first pass's last seconds, as many as it takes to forget where it
+    // began: a sampler on a thread of its own renders them, warms the bus on them and then
+    // finishes the loop's segments in order as they come. A bus without memory (or none) is run
+    // by each half on its segments.
     const auto warmUp = withBus ? (int64_t) std::ceil (busSettleSeconds (bus) * renderRate) : 0;
-    if (warmUp == 0)
+    struct Part
     {
-        for (int s = 0; s < numFrames; s += segmentLength)
-        {
-            const int e = std::min (numFrames, s + segmentLength);
-            loop->render (numFrames + e, left + s, right + s);
-            finish (s, e);
-        }
-        return;
-    }
-
+        int from = 0, to = 0;
+        int ready = 0; // rendered up to here, under readyLock
+    };
+    const bool halves = fullMix && numFrames >= (int) (4.0 * renderRate);
+    Part parts[2] { { 0, halves ? numFrames / 2 : numFrames, 0 }, { halves ? numFrames / 2 : numFrames, numFrames, 0 } };
+    for (auto& part : parts)
+        part.ready = part.from;
     std::mutex readyLock;
     std::condition_variable segmentReady;
-    int ready = 0;
-    std::thread finisher ([&, firstPass = makeSampler()] {
-        juce::ScopedNoDenormals finisherNoDenormals;
-        const int64_t warmFrom = std::max<int64_t> (0, numFrames - warmUp);
-        firstPass->startBefore (warmFrom);
-        firstPass->render (warmFrom, nullptr, nullptr);
-        std::vector<float> warm ((size_t) (2 * segmentLength));
-        for (int64_t s = warmFrom; s < numFrames; s += segmentLength)
+
+    auto renderPart = [&] (LoopSampler& loop, Part& part, DrumBus* ownBus) {
+        loop.startBefore (numFrames + part.from);
+        loop.render (numFrames + part.from, nullptr, nullptr);
+        for (int s = part.from; s < part.to; s += segmentLength)
         {
-            const int n = (int) std::min<int64_t> (segmentLength, numFrames - s);
-            firstPass->render (s + n, warm.data(), warm.data() + segmentLength);
-            bus.process (warm.data(), warm.data() + segmentLength, n);
-        }
-        for (int done = 0; done < numFrames;)
-        {
-            int upTo = 0;
+            const int e = std::min (part.to, s + segmentLength);
+            loop.render (numFrames + e, left + s, right + s);
+            if (ownBus != nullptr)
             {
-                std::unique_lock<std::mutex> lock (readyLock);
-                segmentReady.wait (lock, [&] { return ready > done; });
-                upTo = ready;
+                finish (*ownBus, s, e);
+                continue;
             }
-            finish (done, upTo);
-            done = upTo;
+            {
+                const std::lock_guard<std::mutex> lock (readyLock);
+                part.ready = e;
+            }
+            segmentReady.notify_all();
         }
-    });
-    for (int s = 0; s < numFrames; s += segmentLength)
-    {
-        const int e = std::min (numFrames, s + segmentLength);
-        loop->render (numFrames + e, left + s, right + s);
-        {
-            const std::lock_guard<std::mutex> lock (readyLock);
-            ready = e;
-        }
-        segmentReady.notify_one();
-    }
-    finisher.join();
+    };
+
+    std::vector<std::thread> threads;
+    DrumBus secondBus = bus;
+    if (parts[1].to > parts[1].from)
+        threads.emplace_back ([&, loop = makeSampler()] {
+            juce::ScopedNoDenormals partNoDenormals;
+            renderPart (*loop, parts[1], warmUp == 0 ? &secondBus : nullptr);
+        });
+    if (warmUp > 0)
+        threads.emplace_back ([&, firstPass = makeSampler()] {
+            juce::ScopedNoDenormals finisherNoDenormals;
+            const int64_t warmFrom = std::max<int64_t> (0, numFrames - warmUp);
+            firstPass->startBefore (warmFrom);
+            firstPass->render (warmFrom, nullptr, nullptr);
+            std::vector<float> warm ((size_t) (2 * segmentLength));
+            for (int64_t s = warmFrom; s < numFrames; s += segmentLength)
+            {
+                const int n = (int) std::min<int64_t> (segmentLength, numFrames - s);
+                firstPass->render (s + n, warm.data(), warm.data() + segmentLength);
+                bus.process (warm.data(), warm.data() + segmentLength, n);
+            }
+            for (auto& part : parts)
+                for (int done = part.from; done < part.to;)
+                {
+                    int upTo = 0;
+                    {
+                        std::unique_lock<std::mutex> lock (readyLock);
+                        segmentReady.wait (lock, [&] { return part.ready > done; });
+                        upTo = part.ready;
+                    }
+                    finish (bus, done, upTo);
+                    done = upTo;
+                }
+        });
+    renderPart (*makeSampler(), parts[0], warmUp == 0 ? &bus : nullptr);
+    for (auto& thread : threads)
+        thread.join();
 }
 
 juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& extension) const
