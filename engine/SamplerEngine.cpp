@@ -825,6 +825,12 @@ const bool hasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2") != 0;
 }();
+std::atomic<bool> wideAllowed { true };
+
+bool useWide() noexcept
+{
+    return hasAvx2 && wideAllowed.load (std::memory_order_relaxed);
+}
 
 // With every voice of the group in the stage no lane needs passing through; the lanes of
 // empty slots carry zeros, which the stage leaves at zero.
@@ -832,7 +838,7 @@ template <StageKind kind, bool masked>
 void runStageOn (int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1,
                  Lanes* ic2) noexcept
 {
-    if (hasAvx2 && registers >= 2)
+    if (registers >= 2 && useWide())
     {
         if (registers == 2)
             runStageWide<kind, 2, masked> (group, lo, hi, c, mask, ic1, ic2);
@@ -982,7 +988,7 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
     }
 
     int r = 0;
-    if (hasAvx2)
+    if (useWide())
     {
         for (; r + 1 < registers; r += 2)
         {
@@ -1435,6 +1441,16 @@ void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexce
 
     clock += n;
     audioPhase.store ((audioPhase.load (std::memory_order_relaxed) | 1u) + 1u, std::memory_order_release);
+}
+
+bool SamplerEngine::hasWideFilters() noexcept
+{
+    return hasAvx2;
+}
+
+void SamplerEngine::allowWideFilters (bool allowed) noexcept
+{
+    wideAllowed.store (allowed, std::memory_order_relaxed);
 }
 
 void SamplerEngine::advance (int numSamples) noexcept

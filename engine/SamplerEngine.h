@@ -70,6 +70,12 @@ public:
     // states stand still. For following the voice pool through a stretch that is not heard.
     void advance (int numSamples) noexcept;
 
+    // The filters and drive run in an AVX2 copy where the processor has AVX2 (the same bits as
+    // the baseline copy); turning it off makes every engine use the baseline copy, so that the
+    // two can be compared on one machine. Any thread; takes effect from the next block.
+    static bool hasWideFilters() noexcept;
+    static void allowWideFilters (bool allowed) noexcept;
+
     std::array<std::atomic<float>, pn::numRows> rowGain;
     std::array<RowSoundParams, pn::numRows> rowParams {};
     int64_t clock = 0;

@@ -515,13 +515,21 @@ bool sameBits (const void* a, const void* b, size_t bytes)
 
 // One voice per row on buffers of its own, with random sounds, sample rates, pitches, starts,
 // envelopes, stops and glides, in blocks of random sizes: every output sample and the voices'
-// state after every block equal the plain per-sample loop's, bit for bit.
+// state after every block equal the plain per-sample loop's, bit for bit, with the filters' AVX2
+// copy (where the processor has AVX2) and with the baseline copy.
 TEST (RenderRegression, SamplerMatchesPlainLoop)
 {
     juce::ScopedNoDenormals noDenormals;
-    const double engineRates[] = { 48000.0, 44100.0, 96000.0 };
-    for (int trial = 0; trial < 12; ++trial)
+    struct WideFiltersBack
     {
+        ~WideFiltersBack() { SamplerEngine::allowWideFilters (true); }
+    } wideFiltersBack;
+    const double engineRates[] = { 48000.0, 44100.0, 96000.0 };
+    for (int run = 0; run < 24; ++run)
+    {
+        const int trial = run % 12;
+        SamplerEngine::allowWideFilters (run < 12);
+        SCOPED_TRACE (run < 12 ? "filters in their AVX2 copy where the processor has AVX2" : "filters in the baseline copy");
         juce::Random random (1000 + trial);
         SamplerEngine engine { builtInKitRowSounds (0) };
         engine.setSampleRate (engineRates[trial % 3]);
