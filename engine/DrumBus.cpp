@@ -12,10 +12,10 @@ namespace
 {
 inline float tick (DrumBus::Biquad& f, float x) noexcept
 {
-    const float y = f.b0 * x + f.z1;
-    f.z1 = f.b1 * x - f.a1 * y + f.z2;
-    f.z2 = f.b2 * x - f.a2 * y;
-    return y;
+    const double y = f.b0 * (double) x + f.z1;
+    f.z1 = f.b1 * (double) x - f.a1 * y + f.z2;
+    f.z2 = f.b2 * (double) x - f.a2 * y;
+    return (float) y;
 }
 
 using Lanes = pn::FloatLanes;
@@ -188,10 +188,10 @@ void DrumBus::process (float* left, float* right, int numSamples) noexcept
             const double a0 = 1.0 + alpha;
             for (auto& f : filters)
             {
-                f.b0 = f.b2 = (float) ((1.0 + c) / 2.0 / a0);
-                f.b1 = (float) (-(1.0 + c) / a0);
-                f.a1 = (float) (-2.0 * c / a0);
-                f.a2 = (float) ((1.0 - alpha) / a0);
+                f.b0 = f.b2 = (1.0 + c) / 2.0 / a0;
+                f.b1 = -(1.0 + c) / a0;
+                f.a1 = -2.0 * c / a0;
+                f.a2 = (1.0 - alpha) / a0;
             }
         }
     }

@@ -4,9 +4,12 @@
 class DrumBus
 {
 public:
+    // The low cut runs in double precision: in float its rounding, which a high pass with its poles
+    // this near 1 amplifies at low frequencies, kept two runs that began apart about 1e-4 apart for
+    // many seconds; in double their difference fades as the filter's own response does.
     struct Biquad
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
     };
 
     void prepare (double rate) noexcept;

@@ -6,7 +6,7 @@ namespace pn
 // Within 1.5e-7 of the exact value for |2y| up to 9 (callers clamp), plain arithmetic on any
 // float-like type, so the result is the same on every build.
 template <typename T>
-inline T tanhOfTwice (T y) noexcept
+__attribute__ ((always_inline)) inline T tanhOfTwice (T y) noexcept
 {
     const T y2 = y * y;
     const T t =

@@ -1,5 +1,10 @@
 #include "engine/SamplerEngine.h"
 
+// The filters' AVX2 copy keeps its 256-bit lanes inside functions built for AVX2 and helpers
+// always inlined into them (here and in FastMath.h), so no call passes them between code built
+// for different targets; the warning about the ABI of such calls is off for this file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/FastMath.h"
 
 #include <algorithm>
@@ -102,6 +107,24 @@ enum class StageKind
     bell
 };
 
+// One sample of a stage on lanes of any width: every width does the same operations lane by lane.
+// Always inlined, so the 256-bit lanes of the AVX2 copy below never pass through a call.
+template <StageKind kind, typename V>
+__attribute__ ((always_inline)) inline V svfStep (V x, V& ic1, V& ic2, V a1, V a2, V a3, V k, V m) noexcept
+{
+    const V t = x - ic2;
+    const V band = a1 * ic1 + a2 * t;
+    const V low = ic2 + a2 * ic1 + a3 * t;
+    ic1 = 2.0f * band - ic1;
+    ic2 = 2.0f * low - ic2;
+    if constexpr (kind == StageKind::highPass)
+        return x - k * band - low;
+    else if constexpr (kind == StageKind::lowPass)
+        return low;
+    else
+        return x + m * band;
+}
+
 // Trapezoidal state-variable filter coefficients of one stage, per lane.
 struct SvfLanes
 {
@@ -125,17 +148,7 @@ struct SvfLanes
     template <StageKind kind>
     inline Lanes process (Lanes x, Lanes& ic1, Lanes& ic2) const noexcept
     {
-        const Lanes t = x - ic2;
-        const Lanes band = a1 * ic1 + a2 * t;
-        const Lanes low = ic2 + a2 * ic1 + a3 * t;
-        ic1 = 2.0f * band - ic1;
-        ic2 = 2.0f * low - ic2;
-        if constexpr (kind == StageKind::highPass)
-            return x - k * band - low;
-        else if constexpr (kind == StageKind::lowPass)
-            return low;
-        else
-            return x + m * band;
+        return svfStep<kind> (x, ic1, ic2, a1, a2, a3, k, m);
     }
 };
 
@@ -735,12 +748,109 @@ void runStage (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes
     }
 }
 
+// The same stage with two registers in each 256-bit register on processors with AVX2: the
+// recurrences are the same per lane, only twice as many run in one instruction. The baseline
+// build targets SSE2, so this copy is compiled for AVX2 on its own and chosen at run time.
+typedef float WideLanes __attribute__ ((vector_size (32)));
+
+__attribute__ ((target ("avx2"), always_inline)) inline WideLanes joinLanes (Lanes a, Lanes b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline Lanes lowLanes (WideLanes v) noexcept
+{
+    return __builtin_shufflevector (v, v, 0, 1, 2, 3);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline Lanes highLanes (WideLanes v) noexcept
+{
+    return __builtin_shufflevector (v, v, 4, 5, 6, 7);
+}
+
+template <StageKind kind, int registers, bool masked>
+__attribute__ ((target ("avx2"))) void runStageWide (VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask,
+                                                     Lanes* ic1Io, Lanes* ic2Io) noexcept
+{
+    static_assert (registers >= 2);
+    constexpr int pairs = registers / 2;
+    constexpr bool odd = (registers % 2) != 0;
+    constexpr auto n = (size_t) pairs;
+    WideLanes a1[n], a2[n], a3[n], k[n], m[n], on[n], ic1[n], ic2[n];
+    for (int p = 0; p < pairs; ++p)
+    {
+        const auto& c0 = c[2 * p];
+        const auto& c1 = c[2 * p + 1];
+        a1[p] = joinLanes (c0.a1, c1.a1);
+        a2[p] = joinLanes (c0.a2, c1.a2);
+        a3[p] = joinLanes (c0.a3, c1.a3);
+        k[p] = joinLanes (c0.k, c1.k);
+        m[p] = joinLanes (c0.m, c1.m);
+        on[p] = joinLanes (mask[2 * p], mask[2 * p + 1]);
+        ic1[p] = joinLanes (ic1Io[2 * p], ic1Io[2 * p + 1]);
+        ic2[p] = joinLanes (ic2Io[2 * p], ic2Io[2 * p + 1]);
+    }
+    constexpr int last = registers - 1;
+    Lanes lastIc1 = ic1Io[last], lastIc2 = ic2Io[last];
+    for (int j = lo; j < hi; ++j)
+    {
+        for (int p = 0; p < pairs; ++p)
+        {
+            const WideLanes x = joinLanes (loadLanes (group.y[2 * p][j]), loadLanes (group.y[2 * p + 1][j]));
+            WideLanes y = svfStep<kind> (x, ic1[p], ic2[p], a1[p], a2[p], a3[p], k[p], m[p]);
+            if constexpr (masked)
+                y = on[p] > 0.0f ? y : x;
+            storeLanes (group.y[2 * p][j], lowLanes (y));
+            storeLanes (group.y[2 * p + 1][j], highLanes (y));
+        }
+        if constexpr (odd)
+        {
+            const Lanes x = loadLanes (group.y[last][j]);
+            const Lanes y = svfStep<kind> (x, lastIc1, lastIc2, c[last].a1, c[last].a2, c[last].a3, c[last].k, c[last].m);
+            storeLanes (group.y[last][j], masked ? select (mask[last], y, x) : y);
+        }
+    }
+    for (int p = 0; p < pairs; ++p)
+    {
+        ic1Io[2 * p] = lowLanes (ic1[p]);
+        ic1Io[2 * p + 1] = highLanes (ic1[p]);
+        ic2Io[2 * p] = lowLanes (ic2[p]);
+        ic2Io[2 * p + 1] = highLanes (ic2[p]);
+    }
+    if constexpr (odd)
+    {
+        ic1Io[last] = lastIc1;
+        ic2Io[last] = lastIc2;
+    }
+}
+
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+std::atomic<bool> wideAllowed { true };
+
+bool useWide() noexcept
+{
+    return hasAvx2 && wideAllowed.load (std::memory_order_relaxed);
+}
+
 // With every voice of the group in the stage no lane needs passing through; the lanes of
 // empty slots carry zeros, which the stage leaves at zero.
 template <StageKind kind, bool masked>
 void runStageOn (int registers, VoiceGroup& group, int lo, int hi, const SvfLanes* c, const Lanes* mask, Lanes* ic1,
                  Lanes* ic2) noexcept
 {
+    if (registers >= 2 && useWide())
+    {
+        if (registers == 2)
+            runStageWide<kind, 2, masked> (group, lo, hi, c, mask, ic1, ic2);
+        else if (registers == 3)
+            runStageWide<kind, 3, masked> (group, lo, hi, c, mask, ic1, ic2);
+        else
+            runStageWide<kind, 4, masked> (group, lo, hi, c, mask, ic1, ic2);
+        return;
+    }
     switch (registers)
     {
         case 1:
@@ -781,6 +891,26 @@ void runDrive (VoiceGroup& group, int r, int lo, int hi, const DriveLanes& d) no
     }
     for (; j < hi; ++j)
         storeLanes (group.y[r][j], d.apply (loadLanes (group.y[r][j])));
+}
+
+// The drive of registers r and r + 1 side by side in 256-bit registers (see runStageWide).
+__attribute__ ((target ("avx2"))) void runDriveWide (VoiceGroup& group, int r, int lo, int hi, const DriveLanes& d0,
+                                                     const DriveLanes& d1) noexcept
+{
+    const WideLanes gain = joinLanes (d0.gain, d1.gain), norm = joinLanes (d0.norm, d1.norm);
+    const WideLanes mask = joinLanes (d0.all ? broadcast (1.0f) : d0.mask, d1.all ? broadcast (1.0f) : d1.mask);
+    const WideLanes low = { -9.0f, -9.0f, -9.0f, -9.0f, -9.0f, -9.0f, -9.0f, -9.0f };
+    const WideLanes high = { 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f };
+    for (int j = lo; j < hi; ++j)
+    {
+        const WideLanes x = joinLanes (loadLanes (group.y[r][j]), loadLanes (group.y[r + 1][j]));
+        // clampToNine's operations, minps and maxps, in their 256-bit form.
+        const WideLanes clamped = __builtin_ia32_maxps256 (low, __builtin_ia32_minps256 (high, gain * x));
+        const WideLanes driven = pn::tanhOfTwice (0.5f * clamped) * norm;
+        const WideLanes y = mask > 0.0f ? driven : x;
+        storeLanes (group.y[r][j], lowLanes (y));
+        storeLanes (group.y[r + 1][j], highLanes (y));
+    }
 }
 
 // Filters, tone and drive of the group's voices.
@@ -860,7 +990,18 @@ void filterGroup (VoiceGroup& group, int chunkLength) noexcept
         }
     }
 
-    for (int r = 0; r < registers; ++r)
+    int r = 0;
+    if (useWide())
+    {
+        for (; r + 1 < registers; r += 2)
+        {
+            if (drives[r].on && drives[r + 1].on)
+                runDriveWide (group, r, lo, hi, drives[r], drives[r + 1]);
+            else if (drives[r].on || drives[r + 1].on)
+                runDrive (group, drives[r].on ? r : r + 1, lo, hi, drives[drives[r].on ? r : r + 1]);
+        }
+    }
+    for (; r < registers; ++r)
         if (drives[r].on)
             runDrive (group, r, lo, hi, drives[r]);
 }
@@ -1318,4 +1459,40 @@ void SamplerEngine::render (const RowBuffers& rowBuffers, int numSamples) noexce
 
     clock += n;
     audioPhase.store ((audioPhase.load (std::memory_order_relaxed) | 1u) + 1u, std::memory_order_release);
+}
+
+bool SamplerEngine::hasWideFilters() noexcept
+{
+    return hasAvx2;
+}
+
+void SamplerEngine::allowWideFilters (bool allowed) noexcept
+{
+    wideAllowed.store (allowed, std::memory_order_relaxed);
+}
+
+void SamplerEngine::advance (int numSamples) noexcept
+{
+    const int n = std::max (numSamples, 0);
+    for (int c0 = 0; c0 < n; c0 += chunkSize)
+    {
+        const int c1 = std::min (n, c0 + chunkSize);
+        for (auto& v : voices)
+        {
+            if (! v.active)
+                continue;
+            if (v.sample == nullptr || v.row < 0 || v.row >= pn::numRows)
+            {
+                v.active = false;
+                continue;
+            }
+            SilentSink sink;
+            runVoice (v, 0.0f, c0, c1, sink);
+        }
+    }
+
+    for (auto& v : voices)
+        if (v.active && v.stopAt >= 0)
+            v.stopAt = std::max (v.stopAt - n, 0);
+    clock += n;
 }

@@ -65,6 +65,16 @@ public:
     // its sample at the slowest rate its pitch can glide to. 0 when it would start nothing.
     int64_t voiceLengthBound (int row, float pitch, int gate) const noexcept;
     void render (const RowBuffers& rowBuffers, int numSamples) noexcept;
+    // Offline: moves every voice on by numSamples as render would, without sound. Positions,
+    // envelopes, fades, stops and glides advance and voices end where they would; the filters'
+    // states stand still. For following the voice pool through a stretch that is not heard.
+    void advance (int numSamples) noexcept;
+
+    // The filters and drive run in an AVX2 copy where the processor has AVX2 (the same bits as
+    // the baseline copy); turning it off makes every engine use the baseline copy, so that the
+    // two can be compared on one machine. Any thread; takes effect from the next block.
+    static bool hasWideFilters() noexcept;
+    static void allowWideFilters (bool allowed) noexcept;
 
     std::array<std::atomic<float>, pn::numRows> rowGain;
     std::array<RowSoundParams, pn::numRows> rowParams {};

@@ -6,25 +6,28 @@
 #include "sounds/NewFolder.h"
 
 #include "engine/FileChecks.h"
+#include "engine/LoopSampler.h"
 #include "engine/OutputStage.h"
 #include "engine/PindrelProcessor.h"
 #include "sounds/PrivateFolder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <condition_variable>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
-constexpr int renderBlock = 256;
 constexpr int openHatRow = SamplerEngine::openHatRow;
 constexpr int closedHatRow = SamplerEngine::closedHatRow;
-constexpr double chokeSeconds = SamplerEngine::chokeSeconds;
 // Longest loop rendered: far beyond 16 chain entries of 4 bars at any usual tempo, short of
 // buffers that would exhaust memory at a broken host tempo.
 constexpr double maxRenderSeconds = 15.0 * 60.0;
@@ -40,8 +43,9 @@ double renderTempoOf (double bpm) noexcept
 }
 
 // How long the drum bus takes to forget its state: differences in its detector shrink at least as
-// fast as its release (180 ms) and those of its low cut as its poles (the cutoff x 2 pi / sqrt 2 per
-// second); this many of their time constants leave less than 1e-8 of a difference.
+// fast as its release (180 ms) and those of its low cut, which runs in double precision, as its
+// poles (the cutoff x 2 pi / sqrt 2 per second); this many of their time constants leave less than
+// 1e-8 of a difference.
 constexpr double busTimeConstants = 18.42;
 
 double busSettleSeconds (const DrumBus& bus) noexcept
@@ -54,42 +58,6 @@ double busSettleSeconds (const DrumBus& bus) noexcept
             busTimeConstants
             / (juce::MathConstants<double>::twoPi * std::max (1.0, (double) bus.lowCutHz) / juce::MathConstants<double>::sqrt2);
     return seconds;
-}
-
-// Where the render of the loop's first pass can begin instead of at 0: the latest block start,
-// at least `settle` samples before the loop's end, that no voice of the first pass reaches (each
-// voice bounded by SamplerEngine::voiceLengthBound, with a block to spare). The sampler is idle
-// there in a render from 0 as well, so from that point on it renders the same bits; 0 when there
-// is no such point.
-int64_t preRollStart (const SamplerEngine& engine, const PlaybackEvents& events, double samplesPerBeat, int64_t numFrames,
-                      int64_t settle)
-{
-    const int64_t latest = (numFrames - settle) / renderBlock * renderBlock;
-    if (latest <= 0)
-        return 0;
-
-    std::vector<int64_t> starts, reach;
-    starts.reserve (events.size());
-    reach.reserve (events.size());
-    int64_t furthest = std::numeric_limits<int64_t>::min();
-    for (const auto& e : events)
-    {
-        const auto start = (int64_t) std::llround (e.time * samplesPerBeat);
-        const int gate = e.lengthBeats > 0.0 ? std::max (1, (int) std::lround (e.lengthBeats * samplesPerBeat)) : -1;
-        furthest = std::max (furthest, start + engine.voiceLengthBound (e.row, (float) (e.note + e.pitchOffset), gate));
-        starts.push_back (start);
-        reach.push_back (furthest);
-    }
-
-    size_t before = starts.size();
-    for (int64_t candidate = latest; candidate > 0; candidate -= renderBlock)
-    {
-        while (before > 0 && starts[before - 1] >= candidate)
-            --before;
-        if (before == 0 || reach[before - 1] + renderBlock <= candidate)
-            return candidate;
-    }
-    return 0;
 }
 
 juce::StringPairArray acidMetadata (int numSamples, double sampleRate, double tempo)
@@ -137,26 +105,83 @@ inline int32_t to24Bits (float sample) noexcept
     return (int32_t) (uint32_t) (uint64_t) bits >> 8;
 }
 
-// The WAV writer that does the header and the loop chunk, fed 32-bit samples that are already
-// 24-bit values shifted up: its conversion then only packs the bytes. The float conversion is one
-// tight loop here rather than the framework's per-sample clamp and round in writeFromFloatArrays.
-bool writeSamples (juce::AudioFormatWriter& writer, const float* left, const float* right, int numSamples)
+#if defined(__SSE2__)
+// to24Bits of four floats: the product rounds to an integer by the current rounding mode, to
+// nearest even as the framework's magic number does, and a NaN gives 0 as it does there.
+inline __m128i to24Bits (__m128 x) noexcept
 {
-    constexpr int chunk = 4096;
-    std::vector<int> memory ((size_t) (2 * chunk));
-    int* channels[] = { memory.data(), memory.data() + chunk };
-    for (int start = 0; start < numSamples; start += chunk)
+    const __m128d scale = _mm_set1_pd (2147483647.0);
+    const __m128i low = _mm_cvtpd_epi32 (_mm_mul_pd (_mm_cvtps_pd (x), scale));
+    const __m128i high = _mm_cvtpd_epi32 (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (x, x)), scale));
+    const __m128i value = _mm_srai_epi32 (_mm_unpacklo_epi64 (low, high), 8);
+    const __m128i top = _mm_castps_si128 (_mm_cmpge_ps (x, _mm_set1_ps (1.0f)));
+    const __m128i bottom = _mm_castps_si128 (_mm_cmple_ps (x, _mm_set1_ps (-1.0f)));
+    const __m128i notANumber = _mm_castps_si128 (_mm_cmpunord_ps (x, x));
+    const __m128i clamped =
+        _mm_or_si128 (_mm_and_si128 (top, _mm_set1_epi32 (8388607)), _mm_and_si128 (bottom, _mm_set1_epi32 (-8388608)));
+    return _mm_or_si128 (_mm_andnot_si128 (_mm_or_si128 (_mm_or_si128 (top, bottom), notANumber), value), clamped);
+}
+#endif
+
+// One frame as a WAV file holds it: left then right, three little-endian bytes each. Eight bytes
+// are stored, the last two to be overwritten by the next frame (or left in the slack after the end).
+inline void storeFrame (char* destination, int32_t left, int32_t right) noexcept
+{
+    const uint64_t word = ((uint64_t) (uint32_t) left & 0xffffffu) | (((uint64_t) (uint32_t) right & 0xffffffu) << 24);
+    std::memcpy (destination, &word, sizeof (word));
+}
+
+// n frames of the two channels as the data of a 24-bit stereo WAV file, the same bytes as the
+// framework's writer makes from the floats; two bytes of slack after them.
+void packFrames (const float* left, const float* right, int n, char* destination) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
     {
-        const int n = std::min (chunk, numSamples - start);
-        for (int i = 0; i < n; ++i)
-        {
-            channels[0][i] = (int) ((uint32_t) to24Bits (left[start + i]) << 8);
-            channels[1][i] = (int) ((uint32_t) to24Bits (right[start + i]) << 8);
-        }
-        if (! writer.write (const_cast<const int**> (channels), n))
-            return false;
+        alignas (16) int32_t l[4], r[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (l), to24Bits (_mm_loadu_ps (left + i)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (r), to24Bits (_mm_loadu_ps (right + i)));
+        for (int k = 0; k < 4; ++k)
+            storeFrame (destination + 6 * (i + k), l[k], r[k]);
     }
-    return true;
+#endif
+    for (; i < n; ++i)
+        storeFrame (destination + 6 * i, to24Bits (left[i]), to24Bits (right[i]));
+}
+
+uint32_t readLittleEndian32 (const uint8_t* p) noexcept
+{
+    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+}
+
+void writeLittleEndian32 (uint8_t* p, uint32_t v) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        p[k] = (uint8_t) (v >> (8 * k));
+}
+
+// The framework's header of a 24-bit stereo WAV file with the metadata, written for no samples
+// and then given the sizes of dataBytes of them: the RIFF size at its start and the data chunk's
+// at its end. Empty when the writer refuses or the sizes do not fit a RIFF file.
+juce::MemoryBlock wavHeader (double sampleRate, const juce::StringPairArray& metadata, uint64_t dataBytes)
+{
+    juce::MemoryBlock header;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (header, false), sampleRate, 2, 24, metadata, 0));
+        if (writer == nullptr)
+            return {};
+    }
+    auto* bytes = static_cast<uint8_t*> (header.getData());
+    const size_t size = header.getSize();
+    if (size < 20 || std::memcmp (bytes, "RIFF", 4) != 0 || std::memcmp (bytes + size - 8, "data", 4) != 0
+        || readLittleEndian32 (bytes + size - 4) != 0 || dataBytes > 0xffffffffu - readLittleEndian32 (bytes + 4))
+        return {};
+    writeLittleEndian32 (bytes + 4, readLittleEndian32 (bytes + 4) + (uint32_t) dataBytes);
+    writeLittleEndian32 (bytes + size - 4, (uint32_t) dataBytes);
+    return header;
 }
 } // namespace
 
@@ -167,33 +192,39 @@ bool writeWavWithAcid (const juce::AudioBuffer<float>& audio, double sampleRate,
     if (audio.getNumChannels() < 1 || numSamples <= 0 || ! (sampleRate >= 1.0 && sampleRate <= 1.0e6))
         return false;
 
+    // The framework's header, then the samples converted here in one tight loop and written in one
+    // piece with it (pieces of 64 MiB for files longer than about six minutes at 48 kHz): the
+    // framework's writer converts and writes a sample at a time through its own buffer.
+    constexpr int bytesPerFrame = 6;
+    const auto header = wavHeader (sampleRate, acidMetadata (numSamples, sampleRate, tempo), (uint64_t) numSamples * bytesPerFrame);
+    if (header.isEmpty())
+        return false;
+
     auto stream = folder.createFile (name);
     if (stream == nullptr)
         return false;
 
-    juce::WavAudioFormat wav;
-    auto* out = stream.get();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (out, sampleRate, 2, 24, acidMetadata (numSamples, sampleRate, tempo), 0));
-    if (writer == nullptr)
+    constexpr int framesPerWrite = (64 << 20) / bytesPerFrame;
+    juce::HeapBlock<char> buffer (header.getSize() + (size_t) std::min (numSamples, framesPerWrite) * bytesPerFrame + 2);
+    std::memcpy (buffer.get(), header.getData(), header.getSize());
+    const float* left = audio.getReadPointer (0);
+    const float* right = audio.getReadPointer (std::min (1, audio.getNumChannels() - 1));
+    size_t offset = header.getSize();
+    bool written = true;
+    for (int start = 0; start < numSamples && written; start += framesPerWrite)
     {
-        stream.reset();
-        folder.removeFile (name);
-        return false;
+        const int n = std::min (framesPerWrite, numSamples - start);
+        packFrames (left + start, right + start, n, buffer.get() + offset);
+        written = stream->write (buffer.get(), offset + (size_t) n * bytesPerFrame);
+        offset = 0;
     }
-    stream.release(); // the writer owns it now
 
-    bool written = writeSamples (*writer, audio.getReadPointer (0),
-                                 audio.getReadPointer (std::min (1, audio.getNumChannels() - 1)), numSamples);
-
-    // The header goes out with the final sizes and the stream is flushed while its state can still be
-    // read; the file must then have the length written once the writer has closed it. No sync to
-    // disk: a full disk shows as a failed write or a short file.
-    written = writer->flush() && written;
-    out->flush();
-    written = written && ! out->hasFailed();
-    const auto expectedSize = out->getPosition();
-    writer.reset();
+    // The stream is flushed while its state can still be read; the file must then have the length
+    // written once it is closed. No sync to disk: a full disk shows as a failed write or a short file.
+    stream->flush();
+    written = written && ! stream->hasFailed();
+    const auto expectedSize = stream->getPosition();
+    stream.reset();
 
     written = written && folder.fileSize (name) == expectedSize;
     if (! written)
@@ -238,6 +269,7 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
     PlaybackEvents events;
     events.reserve (eventReserve);
     const double loopBeats = buildExportEvents (feel, excluded, events);
+    jassert (std::is_sorted (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.time < b.time; }));
 
     // The open-hat stem plays without the closed hat, whose hits still choke it.
     PlaybackEvents chokes;
@@ -256,31 +288,28 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         return;
     }
     const int numFrames = (int) std::llround (loopSamples);
-    const int total = 2 * numFrames;
 
-    auto engine = std::make_unique<SamplerEngine>();
-    engine->setSampleRate (renderRate);
-    for (int r = 0; r < pn::numRows; ++r)
-    {
-        const auto i = (size_t) r;
-        if (auto sample = sampler.getRowSample (r))
+    auto makeSampler = [&] {
+        auto engine = std::make_unique<SamplerEngine>();
+        engine->setSampleRate (renderRate);
+        for (int r = 0; r < pn::numRows; ++r)
         {
-            engine->setRowSample (r, std::move (sample));
+            const auto i = (size_t) r;
+            if (auto sample = sampler.getRowSample (r))
+            {
+                engine->setRowSample (r, std::move (sample));
+            }
+            else
+            {
+                engine->rowSamples[i] = nullptr;
+                engine->rowSampleRaw[i].store (nullptr);
+            }
+            engine->rowGain[i].store (sampler.rowGain[i].load());
+            engine->rowParams[i] = getRowSoundParams (r);
         }
-        else
-        {
-            engine->rowSamples[i] = nullptr;
-            engine->rowSampleRaw[i].store (nullptr);
-        }
-        engine->rowGain[i].store (sampler.rowGain[i].load());
-        engine->rowParams[i] = getRowSoundParams (r);
-    }
+        return std::make_unique<LoopSampler> (std::move (engine), events, chokes, loopBeats, samplesPerBeat);
+    };
 
-    // The loop renders twice, so that tails of hits near its end ring into its start; the second
-    // pass is the result. Of the first pass only its end is rendered: from a point the sampler is
-    // idle at, early enough for the bus to settle before the second pass. Voices only ever add into
-    // the block being rendered, so each block is finished when its render returns. The blocks are
-    // rendered into segments, and each full segment is finished at once.
     const bool withBus = fullMix && (! splitOutputs.load() || wrapperType == wrapperType_Standalone);
     DrumBus bus;
     if (withBus)
@@ -291,165 +320,103 @@ void PindrelProcessor::renderOffline (juce::AudioBuffer<float>& out, int row, do
         bus.glue = (busGlueValue != nullptr ? busGlueValue->load() : 0.0f) / 100.0f;
         bus.drive = (busDriveValue != nullptr ? busDriveValue->load() : 0.0f) / 100.0f;
     }
-    const auto settle = withBus ? (int64_t) std::ceil (busSettleSeconds (bus) * renderRate) : 0;
-    const int first = (int) preRollStart (*engine, events, samplesPerBeat, numFrames, settle);
-    engine->clock = first;
 
     const float gain = pn::volumeGain (volumeValue != nullptr ? volumeValue->load() : 0.0f);
     out.setSize (2, numFrames);
-    float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
+    float* const left = out.getWritePointer (0);
+    float* const right = out.getWritePointer (1);
 
-    constexpr int segmentBlocks = 64;
-    constexpr int segmentLength = segmentBlocks * renderBlock;
-    // Two segments: with the bus on, the sampler renders one while a second thread finishes the
-    // other (the bus is one long recurrence, as dear as a good part of the sampler's work). One
-    // thread finishes them all in order, so the result is the same as finishing each in turn here.
-    std::vector<float> segmentMemory ((size_t) (4 * segmentLength));
-    auto segmentChannel = [&] (int segment, int channel) {
-        return segmentMemory.data() + (2 * (segment & 1) + channel) * segmentLength;
-    };
-
-    // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
-    // from one segment to the next), then, in the second pass, the volume and clip into the output.
-    auto finishSegment = [&] (int segment, int start, int end) {
-        float* segmentLeft = segmentChannel (segment, 0);
-        float* segmentRight = segmentChannel (segment, 1);
+    // Loop samples start..end-1 finished in place: through the bus (its state runs on from one call
+    // to the next), then the volume and, on the mix, the clip.
+    auto finish = [&] (DrumBus& through, int start, int end) {
         if (withBus)
-            bus.process (segmentLeft, segmentRight, end - start);
-        const int from = std::max (start, numFrames);
-        const float* work[2] = { segmentLeft, segmentRight };
-        for (int ch = 0; ch < 2; ++ch)
+            through.process (left + start, right + start, end - start);
+        for (float* channel : { left, right })
         {
-            const float* src = work[ch] - start;
-            float* dst = outChannels[ch] - numFrames;
             if (fullMix)
-                pn::volumeAndClip (src, dst, from, end, gain);
+                pn::volumeAndClip (channel, channel, start, end, gain);
             else
-                for (int i = from; i < end; ++i)
-                    dst[i] = src[i] * gain;
+                for (int i = start; i < end; ++i)
+                    channel[i] *= gain;
+        }
+    };
+    constexpr int segmentLength = 64 * LoopSampler::blockSize;
+
+    // The loop is the second of two passes, which samplers render as from the first pass's start
+    // (see LoopSampler::startBefore); the mix of a loop of some seconds in two halves side by side.
+    // The bus begins on the first pass's last seconds, as many as it takes to forget where it
+    // began: a sampler on a thread of its own renders them, warms the bus on them and then
+    // finishes the loop's segments in order as they come. A bus without memory (or none) is run
+    // by each half on its segments.
+    const auto warmUp = withBus ? (int64_t) std::ceil (busSettleSeconds (bus) * renderRate) : 0;
+    struct Part
+    {
+        int from = 0, to = 0;
+        int ready = 0; // rendered up to here, under readyLock
+    };
+    const bool halves = fullMix && numFrames >= (int) (4.0 * renderRate);
+    Part parts[2] { { 0, halves ? numFrames / 2 : numFrames, 0 }, { halves ? numFrames / 2 : numFrames, numFrames, 0 } };
+    for (auto& part : parts)
+        part.ready = part.from;
+    std::mutex readyLock;
+    std::condition_variable segmentReady;
+
+    auto renderPart = [&] (LoopSampler& loop, Part& part, DrumBus* ownBus) {
+        loop.startBefore (numFrames + part.from);
+        loop.render (numFrames + part.from, nullptr, nullptr);
+        for (int s = part.from; s < part.to; s += segmentLength)
+        {
+            const int e = std::min (part.to, s + segmentLength);
+            loop.render (numFrames + e, left + s, right + s);
+            if (ownBus != nullptr)
+            {
+                finish (*ownBus, s, e);
+                continue;
+            }
+            {
+                const std::lock_guard<std::mutex> lock (readyLock);
+                part.ready = e;
+            }
+            segmentReady.notify_all();
         }
     };
 
-    struct Finished
-    {
-        int segment = 0, start = 0, end = 0;
-    };
-    std::mutex handOverLock;
-    std::condition_variable handedOver;
-    bool waiting = false, done = false;
-    Finished next;
-    std::thread finisher;
-    if (withBus)
-        finisher = std::thread ([&] {
-            juce::ScopedNoDenormals finisherNoDenormals;
-            std::unique_lock<std::mutex> lock (handOverLock);
-            for (;;)
-            {
-                handedOver.wait (lock, [&] { return waiting || done; });
-                if (! waiting)
-                    return;
-                const auto job = next;
-                lock.unlock();
-                finishSegment (job.segment, job.start, job.end);
-                lock.lock();
-                waiting = false;
-                handedOver.notify_all();
-            }
+    std::vector<std::thread> threads;
+    DrumBus secondBus = bus;
+    if (parts[1].to > parts[1].from)
+        threads.emplace_back ([&, loop = makeSampler()] {
+            juce::ScopedNoDenormals partNoDenormals;
+            renderPart (*loop, parts[1], warmUp == 0 ? &secondBus : nullptr);
         });
-    // Hands a segment over once the finisher is free, which also frees the other segment.
-    auto handOver = [&] (int segment, int start, int end) {
-        if (! finisher.joinable())
-        {
-            finishSegment (segment, start, end);
-            return;
-        }
-        std::unique_lock<std::mutex> lock (handOverLock);
-        handedOver.wait (lock, [&] { return ! waiting; });
-        next = { segment, start, end };
-        waiting = true;
-        handedOver.notify_all();
-    };
-    auto waitForFinisher = [&] {
-        if (! finisher.joinable())
-            return;
-        {
-            std::unique_lock<std::mutex> lock (handOverLock);
-            handedOver.wait (lock, [&] { return ! waiting; });
-            done = true;
-            handedOver.notify_all();
-        }
-        finisher.join();
-    };
-    int segment = 0;
-    int segmentStart = first;
-
-    RowBuffers buffers;
-
-    auto position = [&] (int cycle, double time) {
-        return (int64_t) std::llround (((double) cycle * loopBeats + time) * samplesPerBeat);
-    };
-    const auto chokeAfter = (int64_t) std::trunc (chokeSeconds * renderRate);
-
-    // Events are in time order, so each pass walks its list once with its own index.
-    jassert (std::is_sorted (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.time < b.time; }));
-    size_t nextEvent[2] = { 0, 0 };
-    size_t nextChoke[2] = { 0, 0 };
-
-    for (int s = first; s < total; s += renderBlock)
-    {
-        const int n = std::min (renderBlock, total - s);
-        engine->takeStopFlags();
-
-        for (int m = 0; m < 2; ++m)
-        {
-            for (; nextEvent[m] < events.size(); ++nextEvent[m])
+    if (warmUp > 0)
+        threads.emplace_back ([&, firstPass = makeSampler()] {
+            juce::ScopedNoDenormals finisherNoDenormals;
+            const int64_t warmFrom = std::max<int64_t> (0, numFrames - warmUp);
+            firstPass->startBefore (warmFrom);
+            firstPass->render (warmFrom, nullptr, nullptr);
+            std::vector<float> warm ((size_t) (2 * segmentLength));
+            for (int64_t s = warmFrom; s < numFrames; s += segmentLength)
             {
-                const auto& e = events[nextEvent[m]];
-                const auto a = position (m, e.time);
-                if (a >= s + n)
-                    break;
-                if (a < s)
-                    continue;
-                const int gate = e.lengthBeats > 0.0 ? std::max (1, (int) std::lround (e.lengthBeats * samplesPerBeat)) : -1;
-                engine->startVoice (e.row, e.velocity, (int) (a - s), (float) (e.note + e.pitchOffset), gate);
+                const int n = (int) std::min<int64_t> (segmentLength, numFrames - s);
+                firstPass->render (s + n, warm.data(), warm.data() + segmentLength);
+                bus.process (warm.data(), warm.data() + segmentLength, n);
             }
-        }
-
-        for (int m = 0; m < 2; ++m)
-        {
-            for (; nextChoke[m] < chokes.size(); ++nextChoke[m])
-            {
-                const auto a = position (m, chokes[nextChoke[m]].time);
-                if (a >= s + n)
-                    break;
-                if (a < s)
-                    continue;
-                const int at = (int) (a - s);
-                for (auto& v : engine->voices)
-                    if (v.active && v.row == openHatRow && v.fade < 0 && engine->clock + at - v.startTime >= chokeAfter)
-                        if (v.stopAt < 0 || v.stopAt > at)
-                            v.stopAt = at;
-            }
-        }
-
-        float* left = segmentChannel (segment, 0) + (s - segmentStart);
-        float* right = segmentChannel (segment, 1) + (s - segmentStart);
-        std::fill (left, left + n, 0.0f);
-        std::fill (right, right + n, 0.0f);
-        for (int r = 0; r < pn::numRows; ++r)
-        {
-            buffers.left[(size_t) r] = left;
-            buffers.right[(size_t) r] = right;
-        }
-        engine->render (buffers, n);
-
-        if (s + n - segmentStart == segmentLength || s + n == total)
-        {
-            handOver (segment++, segmentStart, s + n);
-            segmentStart = s + n;
-        }
-    }
-    waitForFinisher();
+            for (auto& part : parts)
+                for (int done = part.from; done < part.to;)
+                {
+                    int upTo = 0;
+                    {
+                        std::unique_lock<std::mutex> lock (readyLock);
+                        segmentReady.wait (lock, [&] { return part.ready > done; });
+                        upTo = part.ready;
+                    }
+                    finish (bus, done, upTo);
+                    done = upTo;
+                }
+        });
+    renderPart (*makeSampler(), parts[0], warmUp == 0 ? &bus : nullptr);
+    for (auto& thread : threads)
+        thread.join();
 }
 
 juce::String PindrelProcessor::rowExportFileName (int row, const juce::String& extension) const

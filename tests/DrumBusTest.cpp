@@ -114,23 +114,33 @@ TEST (DrumBus, LowCutIsAButterworthHighPassCappedAt045OfTheRate)
     EXPECT_EQ (capped.filters[1].a2, edge.filters[1].a2);
     EXPECT_EQ (capped.cachedCutoff, 30000.0f);
 
-    // -3 dB at the cutoff, DC removed, the states carry over a cutoff change.
-    const double rate = 48000.0, fc = 100.0;
-    auto bus = makeBus ((float) fc, 0.0f, 0.0f, rate);
-    std::vector<float> l (96000), r (96000);
-    for (size_t i = 0; i < l.size(); ++i)
+    // -3 dB at the cutoff and DC removed, down to the lowest cutoffs, whose poles lie so near 1
+    // that coefficients and states in single precision make another filter (at 1 Hz one with a
+    // pole on the unit circle).
+    const double rate = 48000.0;
+    for (const double fc : { 1.0, 5.0, 100.0 })
     {
-        l[i] = (float) std::sin (juce::MathConstants<double>::twoPi * fc * (double) i / rate);
-        r[i] = 0.5f;
+        auto bus = makeBus ((float) fc, 0.0f, 0.0f, rate);
+        const double periods = fc < 10.0 ? 4.0 : 100.0;
+        const auto settled = (size_t) (rate * 8.0 / fc), measured = (size_t) (rate * periods / fc);
+        std::vector<float> l (settled + measured), r (settled + measured);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            l[i] = (float) std::sin (juce::MathConstants<double>::twoPi * fc * (double) i / rate);
+            r[i] = 0.5f;
+        }
+        bus.process (l.data(), r.data(), (int) l.size());
+        double sum = 0.0;
+        for (size_t i = settled; i < l.size(); ++i)
+            sum += (double) l[i] * l[i];
+        EXPECT_NEAR (10.0 * std::log10 (sum / (double) measured / 0.5), -3.01, 0.02) << fc << " Hz";
+        EXPECT_NEAR (r.back(), 0.0f, 1e-5f) << fc << " Hz";
     }
-    bus.process (l.data(), r.data(), (int) l.size());
-    double sum = 0.0;
-    for (size_t i = 48000; i < l.size(); ++i)
-        sum += (double) l[i] * l[i];
-    EXPECT_NEAR (10.0 * std::log10 (sum / 48000.0 / 0.5), -3.01, 0.02);
-    EXPECT_NEAR (r.back(), 0.0f, 1e-5f);
 
-    const float z1 = bus.filters[0].z1;
+    // The states carry over a cutoff change.
+    auto bus = makeBus (100.0f, 0.0f, 0.0f, rate);
+    settle (bus, 0.3f, 0.5f);
+    const auto z1 = (float) bus.filters[0].z1;
     bus.lowCutHz = 200.0f;
     float x = 0.0f;
     bus.process (&x, nullptr, 1);

@@ -6,7 +6,6 @@
 #include "ui/editor/OpenExternal.h"
 #include "ui/widgets/BusPanel.h"
 
-#include "tests/AssertionGuard.h"
 #include "tests/EditorRig.h"
 #include "tests/X11Display.h"
 
@@ -693,9 +692,6 @@ TEST (EditorActions, ExportAllWritesTheFolderAndRevealsIt)
     // A disk that fills up: writes past a few kilobytes fail, and nothing is left behind.
     const auto target = freshFolder ("export-blocked");
     {
-        // The writer asserts when the disk is full, as it is meant to here.
-        const testing_helpers::AllowAssertion headerWrite ("juce_WavAudioFormat.cpp", 1668),
-            seek ("juce_WavAudioFormat.cpp", 1689);
         const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
         rlimit old {};
         ::getrlimit (RLIMIT_FSIZE, &old);

@@ -254,12 +254,11 @@ TEST (ExportAudio, LoopChunkBeatsAndTempo)
     EXPECT_FALSE (dir.getChildFile ("empty.wav").exists());
 }
 
-// The file holds the bytes the framework's writer makes from the same floats: full scale, beyond
-// it, halves of the last bit, tiny and random values.
+// The file holds the bytes the framework's writer makes from the same floats and loop chunk: full
+// scale, beyond it, halves of the last bit, tiny and random values; without a loop chunk (under
+// one beat) and with one.
 TEST (ExportAudio, SamplesAreTheFrameworksBytes)
 {
-    juce::AudioBuffer<float> audio (2, 5003);
-    juce::Random random (11);
     const float special[] = { 0.0f,
                               -0.0f,
                               1.0f,
@@ -272,26 +271,41 @@ TEST (ExportAudio, SamplesAreTheFrameworksBytes)
                               1.5f / 8388608.0f,
                               -0.5f / 8388608.0f,
                               1.0e-30f };
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            audio.setSample (ch, i, i < 12 ? special[(i + ch) % 12] : random.nextFloat() * 2.4f - 1.2f);
-
-    const auto file = freshFolder ("bytes").getChildFile ("loop.wav");
-    ASSERT_TRUE (writeWavWithAcid (audio, 48000.0, 125.0, file));
-
-    // Under one beat: no loop chunk, so the framework's file is the whole expectation.
-    const juce::StringPairArray metadata;
-    juce::MemoryBlock expected;
+    for (const int frames : { 5003, 48001 })
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::MemoryOutputStream (expected, false), 48000.0, 2, 24, metadata, 0));
-        ASSERT_NE (writer, nullptr);
-        ASSERT_TRUE (writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), 2, audio.getNumSamples()));
+        juce::AudioBuffer<float> audio (2, frames);
+        juce::Random random (11);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (ch, i, i < 12 ? special[(i + ch) % 12] : random.nextFloat() * 2.4f - 1.2f);
+
+        const auto file = freshFolder ("bytes").getChildFile ("loop.wav");
+        ASSERT_TRUE (writeWavWithAcid (audio, 48000.0, 125.0, file));
+
+        // The loop chunk as read back, for the framework's writer to write again.
+        juce::StringPairArray metadata;
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+            ASSERT_NE (reader, nullptr);
+            for (const auto& key : reader->metadataValues.getAllKeys())
+                if (key.startsWith ("acid"))
+                    metadata.set (key, reader->metadataValues[key]);
+        }
+        EXPECT_EQ (metadata.size() > 0, frames > 48000 * 60 / 125) << frames;
+
+        juce::MemoryBlock expected;
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (new juce::MemoryOutputStream (expected, false), 48000.0, 2, 24, metadata, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), 2, audio.getNumSamples()));
+        }
+        juce::MemoryBlock actual;
+        ASSERT_TRUE (file.loadFileAsData (actual));
+        EXPECT_TRUE (actual == expected) << frames;
     }
-    juce::MemoryBlock actual;
-    ASSERT_TRUE (file.loadFileAsData (actual));
-    EXPECT_TRUE (actual == expected);
 }
 
 TEST (ExportAudio, VolumeAtMinus30IsSilent)

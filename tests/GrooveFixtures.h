@@ -47,3 +47,35 @@ inline void denseTwelveRowGroove (PindrelProcessor& p)
         }
     }
 }
+
+// The densest groove: all twelve rows at 1/32 with a hit on every step of four bars at 130 BPM,
+// the built-in kit with a low cut and drive on rows 2, 6 and 10, the drum bus on. With `bars` 8 or
+// 64 the song of that loop, two or sixteen times.
+inline void densestGroove (PindrelProcessor& p, int bars)
+{
+    p.pattern = Pattern {};
+    p.pattern.bars = 4;
+    p.setParameterPlain (pn::ids::bars, 2.0f);
+    p.setParameterPlain (pn::ids::busLowCut, 40.0f);
+    p.setParameterPlain (pn::ids::busGlue, 60.0f);
+    p.setParameterPlain (pn::ids::busDrive, 30.0f);
+    p.currentBpm.store (130.0);
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        p.pattern.inUse[(size_t) r] = true;
+        p.pattern.division[(size_t) r] = 3;
+        for (int j = 0; j < pn::maxSteps; ++j)
+            p.pattern.steps[(size_t) r][(size_t) j].velocity = (uint8_t) (50 + (j * 13 + r * 7) % 78);
+        if (r % 4 == 1)
+        {
+            p.setParameterPlain (PindrelProcessor::getRowParameterId (r, "lowcut"), 200.0f);
+            p.setParameterPlain (PindrelProcessor::getRowParameterId (r, "drive"), 20.0f);
+        }
+    }
+    if (bars > 4)
+    {
+        p.songChain.assign ((size_t) (bars / 4), { 0, false });
+        p.songMode.store (true);
+    }
+    p.rebuildPlayback();
+}

@@ -6,7 +6,6 @@
 #include "sounds/NewFolder.h"
 #include "sounds/PrivateFolder.h"
 
-#include "tests/AssertionGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -151,9 +150,6 @@ TEST (HostileFiles, FailedExportRemovesWhatItWrote)
         ASSERT_GE (child, 0);
         if (child == 0)
         {
-            // The writer asserts when the disk is full, as it is meant to here.
-            const testing_helpers::AllowAssertion headerWrite ("juce_WavAudioFormat.cpp", 1668),
-                seek ("juce_WavAudioFormat.cpp", 1689);
             ::alarm (120);
             std::signal (SIGXFSZ, SIG_IGN);
             const rlimit fileSize { limit, limit };

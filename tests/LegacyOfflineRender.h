@@ -1,8 +1,9 @@
 #pragma once
 
 // The offline render as it was before its pre-roll and the drum bus's polynomial gain: the loop
-// rendered twice and the second pass kept, the bus's glue gain from the library's exp and log.
-// Kept for the regression test that holds the current render to within 1e-6 of it.
+// rendered twice and the second pass kept, the bus's glue gain from the library's exp and log (its
+// low cut is the bus's own, in double precision). Kept for the regression tests that hold the
+// current render to within 1e-6 of it.
 
 #include "engine/FastMath.h"
 #include "engine/OutputStage.h"
@@ -19,7 +20,7 @@ class LegacyDrumBus
 public:
     struct Biquad
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
     };
 
     void prepare (double rate) noexcept;
@@ -38,10 +39,10 @@ namespace legacy_detail
 {
 inline float tick (LegacyDrumBus::Biquad& f, float x) noexcept
 {
-    const float y = f.b0 * x + f.z1;
-    f.z1 = f.b1 * x - f.a1 * y + f.z2;
-    f.z2 = f.b2 * x - f.a2 * y;
-    return y;
+    const double y = f.b0 * (double) x + f.z1;
+    f.z1 = f.b1 * (double) x - f.a1 * y + f.z2;
+    f.z2 = f.b2 * (double) x - f.a2 * y;
+    return (float) y;
 }
 
 using Lanes = pn::FloatLanes;
@@ -140,10 +141,10 @@ inline void LegacyDrumBus::process (float* left, float* right, int numSamples) n
             const double a0 = 1.0 + alpha;
             for (auto& f : filters)
             {
-                f.b0 = f.b2 = (float) ((1.0 + c) / 2.0 / a0);
-                f.b1 = (float) (-(1.0 + c) / a0);
-                f.a1 = (float) (-2.0 * c / a0);
-                f.a2 = (float) ((1.0 - alpha) / a0);
+                f.b0 = f.b2 = (1.0 + c) / 2.0 / a0;
+                f.b1 = -(1.0 + c) / a0;
+                f.a1 = -2.0 * c / a0;
+                f.a2 = (1.0 - alpha) / a0;
             }
         }
     }
@@ -248,7 +249,25 @@ inline double renderTempoOf (double bpm) noexcept
 }
 } // namespace legacy_detail
 
-inline void legacyRenderOffline (PindrelProcessor& p, juce::AudioBuffer<float>& out, int row, double rate)
+// The bus as the offline render sets it up, when the render plays through it.
+template <typename Bus>
+inline bool legacyBusSettings (PindrelProcessor& p, int row, double rate, Bus& bus)
+{
+    if (! (row < 0 && (! p.splitOutputs.load() || p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)))
+        return false;
+    bus.prepare (legacy_detail::renderRateOf (rate));
+    const float lowCut = p.getParameterValue (pn::ids::busLowCut);
+    bus.lowCutHz = lowCut < 1.0f ? 0.0f : lowCut;
+    bus.glue = p.getParameterValue (pn::ids::busGlue) / 100.0f;
+    bus.drive = p.getParameterValue (pn::ids::busDrive) / 100.0f;
+    return true;
+}
+
+// The sampler's two passes over the loop of the row (-1: the mix), both from the first pass's
+// start: sink.begin (loop length) once, then sink.take (start, left, right, n) for each block in
+// order, start counted from the first pass's start. Nothing when there is no loop to render.
+template <typename Sink>
+inline void legacyRenderPasses (PindrelProcessor& p, int row, double rate, Sink& sink)
 {
     using namespace legacy_detail;
     juce::ScopedNoDenormals noDenormals;
@@ -284,12 +303,10 @@ inline void legacyRenderOffline (PindrelProcessor& p, juce::AudioBuffer<float>& 
 
     const double loopSamples = samplesPerBeat * loopBeats;
     if (! (loopSamples >= 0.5 && loopSamples <= maxRenderSeconds * renderRate))
-    {
-        out.setSize (2, 0);
         return;
-    }
     const int numFrames = (int) std::llround (loopSamples);
     const int total = 2 * numFrames;
+    sink.begin (numFrames);
 
     auto engine = std::make_unique<SamplerEngine>();
     engine->setSampleRate (renderRate);
@@ -309,51 +326,15 @@ inline void legacyRenderOffline (PindrelProcessor& p, juce::AudioBuffer<float>& 
         engine->rowParams[i] = p.getRowSoundParams (r);
     }
 
-    // The loop renders twice, so that tails of hits near its end ring into its start; the second
-    // pass is the result. Voices only ever add into the block being rendered, so each block is
-    // finished when its render returns. The blocks are rendered into segments, and each full
-    // segment is finished at once.
-    const bool withBus = fullMix && (! p.splitOutputs.load() || p.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
-    LegacyDrumBus bus;
-    if (withBus)
-    {
-        bus.prepare (renderRate);
-        const float lowCut = p.getParameterValue (pn::ids::busLowCut);
-        bus.lowCutHz = lowCut < 1.0f ? 0.0f : lowCut;
-        bus.glue = p.getParameterValue (pn::ids::busGlue) / 100.0f;
-        bus.drive = p.getParameterValue (pn::ids::busDrive) / 100.0f;
-    }
-    const float gain = pn::volumeGain (p.getParameterValue (pn::ids::volume));
-    out.setSize (2, numFrames);
-    float* outChannels[2] = { out.getWritePointer (0), out.getWritePointer (1) };
-
-    constexpr int segmentBlocks = 64;
-    constexpr int segmentLength = segmentBlocks * renderBlock;
-    std::vector<float> segmentMemory ((size_t) (2 * segmentLength));
-    float* segmentLeft = segmentMemory.data();
-    float* segmentRight = segmentLeft + segmentLength;
-
-    // A rendered segment holding the render's samples start..end-1: the bus (its state runs on
-    // from one segment to the next), then, in the second pass, the volume and clip into the output.
-    auto finishSegment = [&] (int start, int end) {
-        if (withBus)
-            bus.process (segmentLeft, segmentRight, end - start);
-        const int from = std::max (start, numFrames);
-        const float* work[2] = { segmentLeft, segmentRight };
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float* src = work[ch] - start;
-            float* dst = outChannels[ch] - numFrames;
-            if (fullMix)
-                pn::volumeAndClip (src, dst, from, end, gain);
-            else
-                for (int i = from; i < end; ++i)
-                    dst[i] = src[i] * gain;
-        }
-    };
-    int segmentStart = 0;
-
+    std::vector<float> block ((size_t) (2 * renderBlock));
+    float* left = block.data();
+    float* right = left + renderBlock;
     RowBuffers buffers;
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        buffers.left[(size_t) r] = left;
+        buffers.right[(size_t) r] = right;
+    }
 
     auto position = [&] (int cycle, double time) {
         return (int64_t) std::llround (((double) cycle * loopBeats + time) * samplesPerBeat);
@@ -402,21 +383,60 @@ inline void legacyRenderOffline (PindrelProcessor& p, juce::AudioBuffer<float>& 
             }
         }
 
-        float* left = segmentLeft + (s - segmentStart);
-        float* right = segmentRight + (s - segmentStart);
-        std::fill (left, left + n, 0.0f);
-        std::fill (right, right + n, 0.0f);
-        for (int r = 0; r < pn::numRows; ++r)
-        {
-            buffers.left[(size_t) r] = left;
-            buffers.right[(size_t) r] = right;
-        }
+        std::fill (block.begin(), block.end(), 0.0f);
         engine->render (buffers, n);
+        sink.take (s, left, right, n);
+    }
+}
 
-        if (s + n - segmentStart == segmentLength || s + n == total)
+// The second pass of the loop as the render finished it: through the bus from the first pass's
+// start (the bus the render sets up, else none), then the volume, and the clip on the mix.
+template <typename Bus>
+struct LegacyLoopFinisher
+{
+    LegacyLoopFinisher (PindrelProcessor& p, int row, double rate, juce::AudioBuffer<float>& result)
+        : out (result),
+          withBus (legacyBusSettings (p, row, rate, bus)),
+          fullMix (row < 0),
+          gain (pn::volumeGain (p.getParameterValue (pn::ids::volume)))
+    {
+        out.setSize (2, 0);
+    }
+
+    void begin (int frames)
+    {
+        numFrames = frames;
+        out.setSize (2, numFrames);
+    }
+
+    void take (int start, float* left, float* right, int n)
+    {
+        if (withBus)
+            bus.process (left, right, n);
+        const int from = std::max (start, numFrames);
+        const float* work[2] = { left, right };
+        for (int ch = 0; ch < 2; ++ch)
         {
-            finishSegment (segmentStart, s + n);
-            segmentStart = s + n;
+            const float* src = work[ch] - start;
+            float* dst = out.getWritePointer (ch) - numFrames;
+            if (fullMix)
+                pn::volumeAndClip (src, dst, from, start + n, gain);
+            else
+                for (int i = from; i < start + n; ++i)
+                    dst[i] = src[i] * gain;
         }
     }
+
+    juce::AudioBuffer<float>& out;
+    Bus bus;
+    bool withBus;
+    bool fullMix;
+    float gain;
+    int numFrames = 0;
+};
+
+inline void legacyRenderOffline (PindrelProcessor& p, juce::AudioBuffer<float>& out, int row, double rate)
+{
+    LegacyLoopFinisher<LegacyDrumBus> finisher (p, row, rate, out);
+    legacyRenderPasses (p, row, rate, finisher);
 }

@@ -516,13 +516,21 @@ bool sameBits (const void* a, const void* b, size_t bytes)
 
 // One voice per row on buffers of its own, with random sounds, sample rates, pitches, starts,
 // envelopes, stops and glides, in blocks of random sizes: every output sample and the voices'
-// state after every block equal the plain per-sample loop's, bit for bit.
+// state after every block equal the plain per-sample loop's, bit for bit, with the filters' AVX2
+// copy (where the processor has AVX2) and with the baseline copy.
 TEST (RenderRegression, SamplerMatchesPlainLoop)
 {
     juce::ScopedNoDenormals noDenormals;
-    const double engineRates[] = { 48000.0, 44100.0, 96000.0 };
-    for (int trial = 0; trial < 12; ++trial)
+    struct WideFiltersBack
     {
+        ~WideFiltersBack() { SamplerEngine::allowWideFilters (true); }
+    } wideFiltersBack;
+    const double engineRates[] = { 48000.0, 44100.0, 96000.0 };
+    for (int run = 0; run < 24; ++run)
+    {
+        const int trial = run % 12;
+        SamplerEngine::allowWideFilters (run < 12);
+        SCOPED_TRACE (run < 12 ? "filters in their AVX2 copy where the processor has AVX2" : "filters in the baseline copy");
         juce::Random random (1000 + trial);
         SamplerEngine engine { builtInKitRowSounds (0) };
         engine.setSampleRate (engineRates[trial % 3]);
@@ -770,5 +778,90 @@ TEST (RenderRegression, WithinAMillionthOfTheTwoPassRender)
                 }
             }
         EXPECT_LE (most, 1.0e-6f) << c.name << " at sample " << at;
+    }
+}
+
+// The seam of an exported loop: on the densest groove with the bus on, the rendered loop equals
+// within 1e-6 the loop rendered twice with the bus run from the first pass's start, or begun 8 s
+// or 4 s before the loop: where the bus begins leaves no trace in the loop.
+TEST (RenderRegression, LoopSeamDoesNotDependOnWhereTheBusBegins)
+{
+    struct Variant
+    {
+        double secondsBefore; // before the loop's start; beyond the first pass: from its start
+        DrumBus bus;
+        int64_t from = 0;
+        float most = 0.0f;
+        int at = 0;
+    };
+
+    // Each variant's bus over the two passes as they come, its second pass against the render.
+    struct Seam
+    {
+        const juce::AudioBuffer<float>& render;
+        std::vector<Variant>& variants;
+        float gain;
+        int numFrames = 0;
+        std::vector<float> work = std::vector<float> (512);
+
+        void begin (int frames)
+        {
+            numFrames = frames;
+            EXPECT_EQ (render.getNumSamples(), frames);
+            for (auto& v : variants)
+                v.from = std::max<int64_t> (0, frames - (int64_t) std::llround (v.secondsBefore * rate));
+        }
+
+        void take (int start, const float* left, const float* right, int n)
+        {
+            for (auto& v : variants)
+            {
+                float* l = work.data();
+                float* r = l + 256;
+                std::copy (left, left + n, l);
+                std::copy (right, right + n, r);
+                const int busFrom = (int) std::clamp<int64_t> (v.from - start, 0, n);
+                v.bus.process (l + busFrom, r + busFrom, n - busFrom);
+                for (int i = std::max (0, numFrames - start); i < n && start + i - numFrames < render.getNumSamples(); ++i)
+                {
+                    const int at = start + i - numFrames;
+                    const float* channels[] = { l, r };
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        float y;
+                        pn::volumeAndClip (channels[ch] + i, &y, 0, 1, gain);
+                        const float d = std::abs (y - render.getSample (ch, at));
+                        if (! (d <= v.most))
+                        {
+                            v.most = d;
+                            v.at = at;
+                        }
+                    }
+                }
+            }
+        }
+    };
+
+    for (const int bars : { 4, 8, 64 })
+    {
+        PindrelProcessor p;
+        densestGroove (p, bars);
+        juce::AudioBuffer<float> render;
+        p.renderOffline (render, -1, rate);
+        ASSERT_GT (render.getNumSamples(), 0);
+
+        std::vector<Variant> variants;
+        for (const double seconds : { 1.0e9, 8.0, 4.0 })
+        {
+            variants.push_back ({ seconds, {} });
+            ASSERT_TRUE (legacyBusSettings (p, -1, rate, variants.back().bus));
+        }
+        Seam seam { render, variants, pn::volumeGain (p.getParameterValue (pn::ids::volume)) };
+        legacyRenderPasses (p, -1, rate, seam);
+        for (const auto& v : variants)
+        {
+            EXPECT_LE (v.most, 1.0e-6f) << bars << " bars, the bus begun " << v.secondsBefore << " s before the loop: at sample "
+                                        << v.at;
+        }
     }
 }

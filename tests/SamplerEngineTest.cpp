@@ -473,6 +473,73 @@ TEST (SamplerEngine, OutputDoesNotDependOnBlockSize)
         EXPECT_EQ (run (blockSize), whole) << blockSize;
 }
 
+// Advancing without sound moves the pool as rendering does: the same voices start, glide, fade,
+// end and are taken over, whatever the filters, in blocks of any size.
+TEST (SamplerEngine, AdvanceMovesVoicesAsRenderDoes)
+{
+    Rig heard, silent;
+    juce::Random random (9);
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        const auto sample = makeSample (2000 + 700 * r, [&random] (int, int) { return random.nextFloat() - 0.5f; });
+        for (auto* rig : { &heard, &silent })
+        {
+            rig->install (r, sample);
+            auto& p = rig->engine.rowParams[(size_t) r];
+            p.lowCutHz = r % 3 == 0 ? 400.0f : 20.0f;
+            p.drive = r % 4 == 1 ? 0.5f : 0.0f;
+            p.glideMs = 8.0f;
+            p.tune = (float) (r % 5) - 2.0f;
+            p.decayMs = r % 2 == 0 ? 60.0f : 1000.0f;
+        }
+    }
+
+    std::vector<float> left (512), right (512);
+    RowBuffers buffers;
+    for (int r = 0; r < pn::numRows; ++r)
+    {
+        buffers.left[(size_t) r] = left.data();
+        buffers.right[(size_t) r] = right.data();
+    }
+    int most = 0;
+    for (int block = 0; block < 300; ++block)
+    {
+        const int n = 1 + random.nextInt (512);
+        for (int hits = random.nextInt (12); hits > 0; --hits)
+        {
+            const int row = random.nextInt (pn::numRows), delay = random.nextInt (n);
+            const float velocity = random.nextFloat(), pitch = (float) (random.nextInt (25) - 12);
+            const int gate = row >= 8 ? 300 + random.nextInt (3000) : -1;
+            heard.engine.startVoice (row, velocity, delay, pitch, gate);
+            silent.engine.startVoice (row, velocity, delay, pitch, gate);
+        }
+        heard.engine.render (buffers, n);
+        silent.engine.advance (n);
+
+        int active = 0;
+        for (size_t i = 0; i < SamplerEngine::numVoices; ++i)
+        {
+            active += heard.engine.voices[i].active ? 1 : 0;
+            const auto& a = heard.engine.voices[i];
+            const auto& b = silent.engine.voices[i];
+            ASSERT_EQ (a.active, b.active) << "block " << block << " voice " << i;
+            if (! a.active)
+                continue;
+            EXPECT_EQ (a.position, b.position);
+            EXPECT_EQ (a.increment, b.increment);
+            EXPECT_EQ (a.pitch, b.pitch);
+            EXPECT_EQ (a.envPos, b.envPos);
+            EXPECT_EQ (a.fade, b.fade);
+            EXPECT_EQ (a.stopAt, b.stopAt);
+            EXPECT_EQ (a.delay, b.delay);
+            EXPECT_EQ (a.row, b.row);
+        }
+        most = std::max (most, active);
+    }
+    EXPECT_EQ (heard.engine.clock, silent.engine.clock);
+    EXPECT_EQ (most, SamplerEngine::numVoices) << "the pool must fill for voices to be taken over";
+}
+
 TEST (SamplerEngine, FilterCurveMatchesRenderedSine)
 {
     constexpr double sr = 96000.0;

@@ -1,6 +1,7 @@
 #include "tests/GrooveFixtures.h"
 
 #include "engine/PindrelProcessor.h"
+#include "sounds/AudioExport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,21 +28,25 @@ void setUpGeneratedGroove (PindrelProcessor& p)
     }
 }
 
+// 0: the dense groove; 1: the generated one; 2: the densest groove; 3: its 8-bar song.
 void setUp (PindrelProcessor& p, int groove)
 {
     if (groove == 0)
         denseTwelveRowGroove (p);
-    else
+    else if (groove == 1)
         setUpGeneratedGroove (p);
+    else
+        densestGroove (p, groove == 2 ? 4 : 8);
 }
 
 double loopSeconds (const PindrelProcessor& p)
 {
-    return p.getBars() * 4.0 * 60.0 / p.currentBpm.load();
+    const double bars = p.songMode.load() && ! p.songChain.empty() ? 4.0 * (double) p.songChain.size() : (double) p.getBars();
+    return bars * 4.0 * 60.0 / p.currentBpm.load();
 }
 } // namespace
 
-// Argument 0: the dense groove; 1: the generated one.
+// The argument picks the groove (see setUp).
 // The full loop mix: the loop through the sampler, the drum bus, volume and clip.
 static void BM_RenderOfflineLoopMix (benchmark::State& state)
 {
@@ -56,7 +61,7 @@ static void BM_RenderOfflineLoopMix (benchmark::State& state)
     // Seconds of loop rendered per second of wall-clock time: 400 means 0.25 % of real time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_RenderOfflineLoopMix)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // All twelve stems of the same groove, rendered a few at a time as the export renders them.
 static void BM_RenderOfflineTwelveStems (benchmark::State& state)
@@ -73,7 +78,7 @@ static void BM_RenderOfflineTwelveStems (benchmark::State& state)
     // Loop seconds of all twelve stems per second of time.
     state.counters["x_realtime"] = benchmark::Counter (loopSeconds (p), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_RenderOfflineTwelveStems)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // EXPORT ALL of the same groove into a fresh folder: the loop, twelve stems, the groove and twelve
 // row MIDI files rendered, written and read back in their places. Wall-clock time; goal for the
@@ -95,4 +100,26 @@ static void BM_ExportAll (benchmark::State& state)
     }
     parent.deleteRecursively();
 }
-BENCHMARK (BM_ExportAll)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_ExportAll)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// One WAV file of the densest 8-bar song's length (24-bit stereo, with its loop chunk) written
+// into a folder from a rendered buffer, replacing the last: the writing alone.
+static void BM_WriteWav (benchmark::State& state)
+{
+    PindrelProcessor p;
+    densestGroove (p, 8);
+    juce::AudioBuffer<float> audio;
+    p.renderOffline (audio, -1, rate);
+    const auto folder = juce::File::createTempFile ("pindrel-bench-wav");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("loop.wav");
+    for (auto _ : state)
+    {
+        if (! writeWavWithAcid (audio, rate, 130.0, file))
+            state.SkipWithError ("the write failed");
+    }
+    folder.deleteRecursively();
+    // Audio seconds written per second of time.
+    state.counters["x_realtime"] = benchmark::Counter (audio.getNumSamples() / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (BM_WriteWav)->Unit (benchmark::kMillisecond)->UseRealTime();
