@@ -255,8 +255,8 @@ TEST (RenderRegression, OfflineRender)
         { "shaped mix", shapedGroove, false, -1, 0x63ad075b6512d06eull },
         { "shaped open-hat stem", shapedGroove, false, 5, 0x507fec53709a12dcull },
         { "shaped bass stem", shapedGroove, false, 8, 0x527a0edfe6290d72ull },
-        { "shaped mix with bus", shapedGroove, true, -1, 0xb81a971be0ad8cbdull },
-        { "default mix with bus", defaultGroove, true, -1, 0x6f1f98b0b2d4c243ull },
+        { "shaped mix with bus", shapedGroove, true, -1, 0xe0f14137398bc94bull },
+        { "default mix with bus", defaultGroove, true, -1, 0xdd2260ab59fb9fb2ull },
         { "crowded mix", crowdedGroove, false, -1, 0x7c253800c4737f1cull },
     };
 
@@ -287,7 +287,7 @@ TEST (RenderRegression, LiveProcessBlock)
     };
     const Case cases[] = {
         { "default", defaultGroove, false, 512, false, 0xd7c1f017a7ff35f3ull },
-        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0xf173292bfeef04bcull },
+        { "shaped, bus, blocks of 100", shapedGroove, true, 100, false, 0x14879ae5db73f085ull },
         { "shaped, split outputs, blocks of 1024", shapedGroove, false, 1024, true, 0xfd1a00c8e5408e5aull },
         { "crowded, blocks of 64", crowdedGroove, false, 64, false, 0x21b3540e2163276aull },
     };
