@@ -242,6 +242,7 @@ bool PindrelEditor::selectNeighbourRow (int delta)
 // and in windows of their own (menus, dialogs).
 void PindrelEditor::mouseDown (const juce::MouseEvent& event)
 {
+    wakeRefresh();
     auto* clicked = event.eventComponent;
     if (clicked == nullptr)
         return;

@@ -41,8 +41,9 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     // 5-6. The differences between the standalone program and a host.
     applyFormDifferences();
 
-    // 7. Model changes refresh the window while it exists.
+    // 7. Model changes refresh the window while it exists; parameter changes wake its tick.
     model.addModelListener (&modelNotices);
+    processor.addListener (&parameterNotices);
 
     // 8. Size and limits.
     setResizable (true, true);
@@ -55,7 +56,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     addMouseListener (this, true);
 
     // 12. Deadlines start at the present, so none reads as pending.
-    statusExpiry = fillLitUntil = varyLitUntil = model.now();
+    statusExpiry = fillLitUntil = varyLitUntil = lastRefreshActivity = model.now();
     rebuildActiveRows();
     refresh();
     selectRow (0);
@@ -67,6 +68,7 @@ PindrelEditor::~PindrelEditor()
     releaseDraggedSliders (*this);
     stopTimer();
     model.removeModelListener (&modelNotices);
+    processor.removeListener (&parameterNotices);
 
     if (limitedWindow != nullptr && limitedWindow->getConstrainer() == &standaloneLimits)
         limitedWindow->setConstrainer (previousConstrainer);
@@ -119,7 +121,25 @@ void PindrelEditor::setTooltipsEnabled (bool enabled)
     {
         tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 500);
         tooltipWindow->setComponentID ("tooltipWindow");
+        tooltipWindow->addComponentListener (&gridTooltipPlacement);
     }
+}
+
+// The framework places a tip beside the pointer; over the grid it would hide the row being
+// edited, so the grid moves it off that row.
+void PindrelEditor::GridTooltipPlacement::componentMovedOrResized (juce::Component& tip, bool, bool)
+{
+    if (placing || tip.getParentComponent() != &editor || ! tip.isVisible())
+        return;
+
+    auto& grid = editor.stepGrid;
+    const auto inGrid = grid.getLocalArea (&editor, tip.getBounds());
+    const auto placed = grid.placeTooltip (inGrid, grid.getLocalArea (&editor, editor.getLocalBounds()));
+    if (placed == inGrid)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (placing, true);
+    tip.setBounds (editor.getLocalArea (&grid, placed));
 }
 
 void PindrelEditor::refreshLaneRow (int row)
