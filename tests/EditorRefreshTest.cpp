@@ -1,4 +1,5 @@
 #include "tests/EditorHarness.h"
+#include "tests/EditorRig.h"
 #include "tests/X11Display.h"
 
 #include "ui/editor/Deadlines.h"
@@ -7,6 +8,8 @@
 #include "ui/widgets/BusPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace editor_harness;
 
@@ -582,4 +585,52 @@ TEST (EditorRefresh, DialogsOfTheStandaloneFormGetABackdrop)
         rig.tick();
         testing_helpers::drainMessages();
     }
+}
+
+// After a second of the instance clock with the transport stopped and nothing changed, the tick
+// slows to 250 ms; a model notice, a parameter change, the mouse or playing brings it back.
+TEST (EditorRefresh, TheTickQuietensWhenNothingHappens)
+{
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    auto& p = *rig.processor;
+    auto& editor = *rig.editor;
+    const auto quieten = [&rig, &editor] {
+        rig.tick();
+        rig.advance (PindrelEditor::quietAfterMs - 1);
+        rig.tick();
+        EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::activeRefreshMs);
+        rig.advance (1);
+        rig.tick();
+        EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::quietRefreshMs);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> wake;
+    } cases[] = {
+        { "a model notice", [&p] { p.generate(); } },
+        { "a parameter change", [&p] { p.parameters.getParameter ("swing")->setValueNotifyingHost (0.7f); } },
+        { "the mouse", [&editor] {
+             const juce::Point<float> at (200.0f, 200.0f);
+             editor.mouseMove (testing_helpers::mouseEvent (editor, at, at, 0, {}));
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        quieten();
+        c.wake();
+        testing_helpers::drainMessages();
+        EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::activeRefreshMs);
+    }
+
+    // Playing keeps it quick however long nothing else happens.
+    quieten();
+    p.previewPlaying.store (true);
+    p.playheadBeats.store (0.5);
+    rig.tick();
+    rig.advance (5000);
+    rig.tick();
+    EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::activeRefreshMs);
 }

@@ -129,7 +129,7 @@ void PindrelEditor::setTooltipsEnabled (bool enabled)
 // edited, so the grid moves it off that row.
 void PindrelEditor::GridTooltipPlacement::componentMovedOrResized (juce::Component& tip, bool, bool)
 {
-    if (placing || tip.getParentComponent() != &editor || ! tip.isVisible())
+    if (placing || tip.getParentComponent() != &editor)
         return;
 
     auto& grid = editor.stepGrid;
