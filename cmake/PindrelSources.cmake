@@ -48,7 +48,9 @@ target_compile_definitions(Pindrel PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_USE_MP3AUDIOFORMAT=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0)
+    JUCE_REPORT_APP_USAGE=0
+    # The standalone program runs its own application class (standalone/PindrelStandaloneApp).
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
 target_link_libraries(Pindrel
     PRIVATE

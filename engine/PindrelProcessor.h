@@ -4,6 +4,7 @@
 #include "engine/FeelRenderer.h"
 #include "engine/GrooveGenerator.h"
 #include "engine/GrooveReference.h"
+#include "engine/LoopAnalysis.h"
 #include "engine/ModelChange.h"
 #include "engine/ParameterLayout.h"
 #include "engine/Pattern.h"
@@ -197,7 +198,14 @@ public:
     void setManualRootNote (int row, int pitchClass);
     float playedRootNote (int row);
 
-    // Reference loop
+    // Reference loop, in two steps. Reading and analysing touches no model and runs on any thread:
+    // `cancelled`, asked before every chunk read, stops it (a cancelled result). Storing runs on the
+    // message thread: the groove, its name and swing, the playback and one notice; it answers the
+    // analysis' error text, empty on success. loadGrooveFromLoop runs both in the caller.
+    static LoopAnalysis analyseLoopFile (const juce::File& file, double tempoHint,
+                                         const std::function<bool()>& cancelled = {});
+    double loopTempoHint() const noexcept; // the tempo in use, 130 while there is none
+    juce::String storeLoopAnalysis (const LoopAnalysis& analysis);
     juce::String loadGrooveFromLoop (const juce::File& file);
 
     // State and undo
@@ -234,6 +242,9 @@ public:
     void renderOfflineMany (std::vector<juce::AudioBuffer<float>>& out, const std::vector<int>& rows, double rate);
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
+    // Where the drag files of a kind (0-3; -1: a row's file) go, for messages: the temporary
+    // folder itself when the private folder cannot be had there.
+    static juce::File dragFolder (int kind);
     juce::String rowExportFileName (int row, const juce::String& extension) const;
     juce::File exportAll (const juce::File& parent, bool withFeel);
 

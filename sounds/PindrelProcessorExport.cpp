@@ -625,3 +625,14 @@ juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
             return fail();
     return folder.getPath();
 }
+
+juce::File PindrelProcessor::dragFolder (int kind)
+{
+    const auto folder = pn::privateTempFolder();
+    if (folder == juce::File())
+        return juce::File::getSpecialLocation (juce::File::tempDirectory);
+    if (kind == 0)
+        return folder.getChildFile ("Pindrel"); // writeMidiFile's folder
+    const auto base = folder.getChildFile ("Pindrel export"); // exportBaseFolder
+    return kind < 0 ? base.getChildFile ("rows") : base;
+}

@@ -3,6 +3,7 @@
 #include "ui/look/PindrelLookAndFeel.h"
 #include "ui/widgets/BusPanel.h"
 
+#include "tests/AssertionGuard.h"
 #include "tests/EditorRig.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,9 @@ TEST (BusPanel, KnobsBoundToTheBusParametersReturnToOff)
         auto& knob = panel.knobs[i];
         auto& p = *processor.parameters.getParameter (busIds[i]);
         ASSERT_NE (knob.attachment, nullptr);
+        const int x = 10 + 81 * (int) i; // three columns of (264 - 20) / 3
+        EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (x, 42, 81, 82));
+        EXPECT_EQ (knob.label.getBounds(), juce::Rectangle<int> (x, 28, 81, 14));
         EXPECT_EQ (knob.slider.getParentComponent(), &panel);
         EXPECT_EQ (knob.label.getParentComponent(), &panel);
 
@@ -162,7 +166,9 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
     window.setLookAndFeel (&look);
     window.setSize (800, 600);
     const int desktopComponents = juce::Desktop::getInstance().getNumComponents();
-    const testing_helpers::ShownOnDesktop shown (window); // the call-out takes the keyboard focus
+    // The window stays off the desktop, so that no traffic with the display shows in the heap
+    // figures below; the call-out then asks for the keyboard focus where none can be had.
+    const testing_helpers::AllowAssertion focusOffScreen ("juce_Component.cpp", 2990);
 
     // Opens a panel in a call-out on the window, closes it and reports whether it is all gone.
     auto openAndClose = [&] (bool checkLook = false) -> bool {
@@ -208,7 +214,7 @@ TEST (BusPanel, OpenedAndClosedInACallOutFiftyTimesLeavesNothingBehind)
     {
         EXPECT_LT (heapInUse() - before, 25 * footprint);
     }
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents + 1); // the window itself
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     // With every attachment gone, the parameters still move and notify.

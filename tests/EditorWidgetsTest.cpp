@@ -43,29 +43,25 @@ TEST (EditorWidgets, RightClickButtonReportsRightClicksAndNeverPresses)
     EXPECT_EQ (rightClicks, 1);
 }
 
-TEST (EditorWidgets, MacroFaderPlacesItsKnob)
+TEST (EditorWidgets, MacroFaderPlacesItsKnobAndPanel)
 {
     struct Case
     {
         int w, h, maxKnob;
-        juce::Rectangle<int> knob;
+        juce::Rectangle<int> knob, panel;
     };
     const Case cases[] = {
-        { 112, 130, 76, { 18, 9, 76, 76 } }, // centre line 47
-        { 112, 130, 94, { 9, 0, 94, 94 } },  // OUTPUT: centre line at half the knob
-        { 60, 130, 76, { 0, 17, 60, 60 } },  // narrow: the knob shrinks to the width
-        { 112, 20, 76, { 56, 0, 0, 0 } },    // lower than the readout: no knob at all
+        { 112, 130, 76, { 18, 9, 76, 76 }, { 4, 100, 104, 30 } }, // centre line 47
+        { 112, 130, 94, { 9, 0, 94, 94 }, { 4, 100, 104, 30 } },  // OUTPUT: centre line at half the knob
+        { 60, 130, 76, { 0, 17, 60, 60 }, { 0, 100, 60, 30 } },   // narrow: knob and panel shrink to the width
+        { 112, 20, 76, { 56, 0, 0, 0 }, { 4, -5, 104, 30 } },     // lower than the readout: no knob, never a negative one
     };
     for (const auto& c : cases)
     {
         MacroFader fader;
         fader.maxKnobSize = c.maxKnob;
         fader.setBounds (0, 0, c.w, c.h);
-        const auto knob = fader.slider.getBounds();
-        EXPECT_EQ (knob.getWidth(), juce::jmax (0, c.knob.getWidth())) << c.w << "x" << c.h;
-        if (c.knob.getWidth() > 0)
-        {
-            EXPECT_EQ (knob, c.knob) << c.w << "x" << c.h;
-        }
+        EXPECT_EQ (fader.slider.getBounds(), c.knob) << c.w << "x" << c.h;
+        EXPECT_EQ (fader.panelBounds(), c.panel) << c.w << "x" << c.h;
     }
 }

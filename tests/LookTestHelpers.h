@@ -45,4 +45,12 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, int threshold =
 
     return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
+// The text button of the window that reads the text, or null.
+inline juce::TextButton* buttonReading (juce::Component& window, const juce::String& text)
+{
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
 } // namespace looktest

@@ -8,6 +8,9 @@
 #include "ui/look/Icons.h"
 #include "ui/look/Palette.h"
 #include "ui/look/PindrelLookAndFeel.h"
+#include "ui/widgets/WindowButton.h"
+
+#include "tests/X11Display.h"
 
 #include <iostream>
 
@@ -16,7 +19,8 @@ namespace
 using juce::Rectangle;
 
 constexpr int sheetWidth = 1500;
-constexpr int sheetHeight = 1720;
+constexpr int sheetHeight = 2100;
+constexpr float windowsTop = 1720.0f;
 
 const juce::StringArray iconNames { "heart",   "heartOn", "lock",  "reroll",  "dice", "play", "chevron",
                                     "dragout", "left",    "right", "plusbox", "undo", "redo", "bin",
@@ -56,6 +60,8 @@ public:
 
     ~Sheet() override
     {
+        titleBar.reset();
+        alert.reset();
         placed.clear();
         setLookAndFeel (nullptr);
     }
@@ -70,11 +76,14 @@ public:
         paintPanels (g, 850.0f);
         paintControlStates (g, 1500.0f);
         paintControlCaptions (g);
+        paintWindows (g, windowsTop);
     }
 
 private:
     PindrelLookAndFeel lookAndFeel;
     std::vector<Placed> placed;
+    std::unique_ptr<juce::AlertWindow> alert;
+    std::unique_ptr<juce::DocumentWindow> titleBar;
     juce::TextButton scratchButton;
     juce::ToggleButton scratchToggle;
 
@@ -373,6 +382,107 @@ private:
         scratchToggle.setLookAndFeel (nullptr);
     }
 
+    // A menu of every kind of item, a tooltip, and the title bar's buttons hovered and pressed,
+    // drawn through the look directly; the alert window and a title bar at rest are children.
+    void paintWindows (juce::Graphics& g, float y)
+    {
+        heading (g, "Menu, tooltip, alert window and title bar", 20.0f, y);
+        const juce::PopupMenu::Options options;
+
+        struct Row
+        {
+            const char* text;
+            const char* note;
+            bool enabled, ticked, highlighted, subMenu, separator, header;
+        };
+        const Row rows[] = {
+            { "My Presets|Groove, Kit And Sound", "section header", true, false, false, false, false, true },
+            { "Hearted", "ticked, sub-menu", true, true, false, true, false, false },
+            { "Drums", "highlighted, sub-menu", true, false, true, true, false, false },
+            { "Root Beat", "plain", true, false, false, false, false, false },
+            { "Classic Shuffle", "highlighted, ticked", true, true, true, false, false, false },
+            { "None Yet. Use Save Preset...", "disabled", false, false, false, false, false, false },
+            { "", "separator", true, false, false, false, true, false },
+            { "Save Preset...", "plain", true, false, false, false, false, false },
+        };
+
+        const int menuWidth = 280;
+        int menuHeight = 12;
+        for (const auto& row : rows)
+            menuHeight += row.header ? 39 : (row.separator ? 11 : 26);
+
+        juce::PopupMenu subMenu;
+        subMenu.addItem ("Deep", nullptr);
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (20, (int) y + 30);
+            lookAndFeel.drawPopupMenuBackgroundWithOptions (g, menuWidth, menuHeight, options);
+            int top = 6;
+            for (const auto& row : rows)
+            {
+                const int h = row.header ? 39 : (row.separator ? 11 : 26);
+                const Rectangle<int> area (6, top, menuWidth - 12, h);
+                if (row.header)
+                {
+                    lookAndFeel.drawPopupMenuSectionHeaderWithOptions (g, area, row.text, options);
+                }
+                else
+                {
+                    juce::PopupMenu::Item item (row.text);
+                    item.itemID = 1;
+                    item.isEnabled = row.enabled;
+                    item.isTicked = row.ticked;
+                    item.isSeparator = row.separator;
+                    if (row.subMenu)
+                        item.subMenu = std::make_unique<juce::PopupMenu> (subMenu);
+                    lookAndFeel.drawPopupMenuItemWithOptions (g, area, row.highlighted, item, options);
+                }
+                caption (g, row.note, { (float) menuWidth + 8.0f, (float) top, 120.0f, (float) h },
+                         juce::Justification::centredLeft);
+                top += h;
+            }
+        }
+
+        const juce::String tip = "Generate: creates a new groove using the current feel. locked rows stay as they are "
+                                 + middleDot + " right-click to unlock all rows.";
+        const auto tipBounds = lookAndFeel.getTooltipBounds (tip, {}, { 2000, 2000 });
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (450, (int) y + 30);
+            g.reduceClipRegion (tipBounds.withZeroOrigin()); // the tooltip fills all it may draw on
+            lookAndFeel.drawTooltip (g, tip, tipBounds.getWidth(), tipBounds.getHeight());
+        }
+        caption (g, "tooltip", { 450.0f, y + 34.0f + (float) tipBounds.getHeight(), 120.0f, 12.0f },
+                 juce::Justification::centredLeft);
+
+        // Hovered and pressed window buttons on a title bar drawn directly.
+        const float barY = y + 300.0f;
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (450, (int) barY);
+            lookAndFeel.drawDocumentWindowTitleBar (*titleBar, g, 420, 30, 0, 420, nullptr, false);
+            WindowButton minimise (false), close (true);
+            for (auto [button, x, down] : { std::tuple<WindowButton*, int, bool> { &minimise, 340, false },
+                                            std::tuple<WindowButton*, int, bool> { &close, 380, false } })
+            {
+                button->setSize (34, 26);
+                juce::Graphics::ScopedSaveState buttonState (g);
+                g.setOrigin (x, 2);
+                button->paintButton (g, true, down);
+            }
+        }
+        caption (g, "title bar drawn directly, buttons hovered", { 450.0f, barY + 32.0f, 300.0f, 12.0f },
+                 juce::Justification::centredLeft);
+        {
+            WindowButton close (true);
+            close.setSize (34, 26);
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (900, (int) barY + 2);
+            close.paintButton (g, true, true);
+        }
+        caption (g, "close pressed", { 940.0f, barY + 2.0f, 100.0f, 26.0f }, juce::Justification::centredLeft);
+    }
+
     void paintControlCaptions (juce::Graphics& g)
     {
         heading (g, "Controls by component properties (real components)", 20.0f, 1170.0f);
@@ -413,8 +523,28 @@ private:
         return b;
     }
 
+    // The alert window as the framework makes it through the look, and a title bar at rest.
+    void buildWindows()
+    {
+        alert.reset (lookAndFeel.createAlertWindow ("Move your presets?",
+                                                    "You have 12 presets in /home/you/Documents/Presets. Move them and their "
+                                                    "folders to /home/you/Music/Pindrel?",
+                                                    "Move", "Leave them", "Cancel", juce::MessageBoxIconType::QuestionIcon, 3,
+                                                    nullptr));
+        alert->setTopLeftPosition (900, (int) windowsTop + 30);
+        addAndMakeVisible (*alert);
+
+        titleBar = std::make_unique<juce::DocumentWindow> ("Pindrel", Palette::window,
+                                                           juce::DocumentWindow::minimiseButton
+                                                               | juce::DocumentWindow::closeButton,
+                                                           false);
+        titleBar->setBounds (20, (int) windowsTop + 300, 420, 60);
+        addAndMakeVisible (*titleBar);
+    }
+
     void buildControls()
     {
+        buildWindows();
         int y = 1200;
         int x = 20;
         auto next = [&] (int w) {
@@ -534,6 +664,7 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI gui;
+    testing_helpers::ignoreXErrors(); // the alert window starts on the desktop, which a bare X server refuses
     const float scale = argc > 2 ? (float) juce::String (argv[2]).getDoubleValue() : 1.0f;
 
     juce::Image image;

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Reads the files of tools/ExportFiles.cpp's fixed groove with readers of its own: mido for the
-MIDI files, a RIFF chunk walk for the WAV files.
+"""Reads the files of tools/FixedGroove.h's groove with readers of its own: mido for the MIDI
+files, a RIFF chunk walk for the WAV files. Either an export folder (tools/ExportFiles.cpp's, track 9
+named "Bass"), or the files one drag handed over (tools/DragSource.cpp's, track 9 named
+"Bass 100% & \u00fc"), which must be those of the drag's form and lie in the private folder:
 
     check-export-files.py <export folder>
+    check-export-files.py --drag midi-clip|midi-rows|stems|loop|row-wav|row-mid <private folder> <file>...
 """
 import os
 import struct
@@ -119,7 +122,7 @@ def check_wav_file(path, silent_allowed):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2 or (sys.argv[1] != "--drag" and len(sys.argv) != 2):
         print(__doc__)
         return 2
     try:
@@ -128,24 +131,81 @@ def main():
         print("python3-mido is missing (tools/install-packages.sh installs it)")
         return 1
 
-    folder = sys.argv[1]
+    if sys.argv[1] == "--drag":
+        if len(sys.argv) < 4:
+            print(__doc__)
+            return 2
+        check_drag(sys.argv[2], sys.argv[3], sys.argv[4:])
+    else:
+        check_export_folder(sys.argv[1])
+
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print("files read back by outside readers:", " ".join(sys.argv[1:]))
+    return 1 if failures else 0
+
+
+def drum(tick, note, velocity, off=None):
+    return (tick, 9, note, velocity, off if off is not None else tick + 120)
+
+
+GROOVE = sorted([drum(k * 1920, 36, 100 if k % 2 == 0 else 80) for k in range(4)]
+                + [drum(480 + k * 960, 42, 90) for k in range(8)]
+                # The roll's strokes overlap; each ends where the next begins, and the last
+                # note-off (7720) is cut at the end of the track.
+                + [drum(7440, 60, 100, 7520), drum(7520, 60, 80, 7560), drum(7600, 60, 60, 7640)])
+BASS = [(960, 0, 36, 100, 1439), (4800, 0, 48, 64, 5759)]
+
+
+def midi_text(text):
+    """A text as mido reads it from a meta event: the UTF-8 bytes taken as Latin-1."""
+    return text.encode("utf-8").decode("latin-1")
+
+
+def check_drag(form, private, paths):
+    bass = "Bass 100% & \u00fc"
+    def row_notes(note):
+        """A drum row's notes in its own file: on C3, channel 1."""
+        return [(tick, 0, 60, velocity, off) for tick, _, n, velocity, off in GROOVE if n == note]
+
+    # (file name, track name, notes) of each row's file, in row order.
+    rows = [("01 Kick", "Kick", row_notes(36)),
+            ("05 Closed Hat", "Closed Hat", row_notes(42)),
+            ("08 Perc", "Perc", row_notes(60)),
+            ("09 " + bass, bass, BASS)]
+    expected = {
+        "midi-clip": [(STEM + ".mid", "Pindrel 2-Step", GROOVE)],
+        "midi-rows": [(f"{r} - {STEM}.mid", name, notes) for r, name, notes in rows],
+        "stems": [(f"{r} - {STEM}.wav", None, None) for r, _, _ in rows],
+        "loop": [(STEM + ".wav", None, None)],
+        "row-wav": [(f"09 {bass} - {STEM}.wav", None, None)],
+        "row-mid": [(f"09 {bass} - {STEM}.mid", bass, BASS)],
+    }.get(form)
+    if expected is None:
+        check(False, f"no drag form {form}")
+        return
+    names = [os.path.basename(p) for p in paths]
+    check(names == [e[0] for e in expected], f"{form}: dropped {names}, expected {[e[0] for e in expected]}")
+    inside = os.path.realpath(private) + os.sep
+    for path, (_, track, notes) in zip(paths, expected):
+        check(os.path.realpath(path).startswith(inside), f"{path}: not inside {private}")
+        if not os.path.isfile(path):
+            check(False, f"{path}: no such file")
+        elif path.endswith(".mid"):
+            check_midi_file(path, midi_text(track), notes)
+        else:
+            check_wav_file(path, False)
+
+
+def check_export_folder(folder):
     check(os.path.basename(folder.rstrip("/")) == STEM, f"export folder {folder}")
-
-    def drum(tick, note, velocity, off=None):
-        return (tick, 9, note, velocity, off if off is not None else tick + 120)
-
-    groove = sorted([drum(k * 1920, 36, 100 if k % 2 == 0 else 80) for k in range(4)]
-                    + [drum(480 + k * 960, 42, 90) for k in range(8)]
-                    # The roll's strokes overlap; each ends where the next begins, and the last
-                    # note-off (7720) is cut at the end of the track.
-                    + [drum(7440, 60, 100, 7520), drum(7520, 60, 80, 7560), drum(7600, 60, 60, 7640)])
-    check_midi_file(os.path.join(folder, STEM + ".mid"), "Pindrel 2-Step", groove)
+    check_midi_file(os.path.join(folder, STEM + ".mid"), "Pindrel 2-Step", GROOVE)
 
     rows = os.path.join(folder, "MIDI per row")
     names = sorted(os.listdir(rows)) if os.path.isdir(rows) else []
     check(names == [f"{r} - {STEM}.mid" for r in ROWS], f"MIDI per row: {names}")
-    check_midi_file(os.path.join(rows, f"09 Bass - {STEM}.mid"), "Bass",
-                    [(960, 0, 36, 100, 1439), (4800, 0, 48, 64, 5759)])
+    check_midi_file(os.path.join(rows, f"09 Bass - {STEM}.mid"), "Bass", BASS)
 
     check_wav_file(os.path.join(folder, STEM + ".wav"), False)
     stems = os.path.join(folder, "Audio stems")
@@ -153,12 +213,6 @@ def main():
     check(names == [f"{r} - {STEM}.wav" for r in ROWS], f"Audio stems: {names}")
     for name in names:
         check_wav_file(os.path.join(stems, name), False)
-
-    for failure in failures:
-        print("FAIL:", failure)
-    if not failures:
-        print("export files read back by outside readers:", folder)
-    return 1 if failures else 0
 
 
 if __name__ == "__main__":

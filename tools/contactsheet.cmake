@@ -11,3 +11,7 @@ add_custom_target(contactsheet
     DEPENDS pindrel_contactsheet
     COMMENT "Painting the look's contact sheet into ${CMAKE_BINARY_DIR}/contact-sheet.png"
     VERBATIM)
+
+# The sheet is painted in every test run too (its alert window needs a display).
+add_test(NAME contactsheet COMMAND pindrel_contactsheet ${CMAKE_BINARY_DIR}/contact-sheet.png)
+set_tests_properties(contactsheet PROPERTIES TIMEOUT 120 LABELS window)

@@ -10,6 +10,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev libcurl4-gnutls-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth openbox x11-utils
+    xdotool imagemagick
     python3 python3-mido
     "$@"
 )

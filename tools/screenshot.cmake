@@ -14,4 +14,30 @@ add_test(NAME screenshot.2400x1500x2
 add_test(NAME screenshot.rows
     COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-rows.png --size 1280x800 --tracks 4 --bass 1
             --select 0 --lane-mode pitch --key 9)
-set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows PROPERTIES TIMEOUT 120 LABELS window)
+# The pattern bar in song mode with a seven-step chain, playing, one step's menu open and the
+# reference-loop box analysing a loop; and at scale 2 with the loop's groove loaded.
+add_test(NAME screenshot.song
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-song.png --size 1280x800 --playing
+            --song "A A B A+Fill C C D+Fill" --step-menu 3 --groove loading)
+add_test(NAME screenshot.song-groove-x2
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-song-groove-x2.png --size 1280x800 --scale 2
+            --song "A A B A+Fill C C D+Fill" --groove loaded)
+# The PRESETS menu open on a presets tree of the tool's own, and the save dialog at scale 2.
+add_test(NAME screenshot.presets-menu
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-presets-menu.png --size 1280x800 --fixture-presets
+            --open presets)
+add_test(NAME screenshot.save-dialog
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-save-dialog.png --size 1280x800 --scale 2
+            --fixture-presets --open save)
+set_tests_properties(screenshot.1280x800 screenshot.2400x1500x2 screenshot.rows screenshot.song screenshot.song-groove-x2
+    screenshot.presets-menu screenshot.save-dialog PROPERTIES TIMEOUT 120 LABELS window)
+# The sound view's two pages with a loaded sample and a lit handle; the second with the BUS
+# call-out open, at scale 2.
+add_test(NAME screenshot.sound-env
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-sound-env.png --size 1280x800 --sound-page env
+            --hover-handle 3 --param kick_hold=60 --param kick_decay=250 --param kick_start=8)
+add_test(NAME screenshot.sound-filter
+    COMMAND pindrel_screenshot ${CMAKE_BINARY_DIR}/screenshot-sound-filter.png --size 1280x800 --scale 2
+            --sound-page filter --hover-handle 4 --param kick_lowcut=120 --param kick_lcres=40 --param kick_highcut=6000
+            --param kick_tonegain=6 --bus-open)
+set_tests_properties(screenshot.sound-env screenshot.sound-filter PROPERTIES TIMEOUT 120 LABELS window)

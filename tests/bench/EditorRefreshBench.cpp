@@ -1,35 +1,9 @@
-#include "engine/PindrelProcessor.h"
-#include "ui/editor/PindrelEditor.h"
+#include "tests/bench/BenchEditor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
-
-// The real editor on a real processor (plug-in form) at 1280 x 800. Editors need a display:
-// run the benchmarks under xvfb-run.
-namespace
-{
-struct BenchEditor
-{
-    BenchEditor()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-        processor = std::make_unique<PindrelProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        editor.reset (dynamic_cast<PindrelEditor*> (processor->createEditorIfNeeded()));
-    }
-    ~BenchEditor()
-    {
-        processor->editorBeingDeleted (editor.get());
-        editor.reset();
-        processor.reset();
-    }
-
-    std::unique_ptr<PindrelProcessor> processor;
-    std::unique_ptr<PindrelEditor> editor;
-};
-} // namespace
 
 // What the window would repaint: the areas its children invalidate reach this parent's cache,
 // which records them instead of painting.

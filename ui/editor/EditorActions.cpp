@@ -141,7 +141,7 @@ void PindrelEditor::heartCurrentGroove()
     const auto name = model.keepAsPreset (allNamesTaken, reason);
     if (name.isNotEmpty())
     {
-        refresh();
+        reportLoaded ({}); // the preset's name shows on the LCD
         setStatus ((hadName ? "Already kept in My Presets as " : "Kept in My Presets as ") + name + ".");
     }
     else if (allNamesTaken)

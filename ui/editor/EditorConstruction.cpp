@@ -147,7 +147,7 @@ void PindrelEditor::buildHeader()
     lengthSelector.onChange = [this] { refresh(); };
 
     patternDisplay.onStep = [this] (int delta) { onStyleStep (delta); };
-    patternDisplay.onFeels = [] {};
+    patternDisplay.onFeels = [this] { showFeelsMenu(); };
     patternDisplay.setComponentID ("patternDisplay");
     addAndMakeVisible (patternDisplay);
 
@@ -206,6 +206,7 @@ void PindrelEditor::buildHeader()
     kitButton.setTooltip ("Choose from five built-in sampled kits, or load your own from a folder. Tip: Drag a sample "
                           "directly onto a row, or drop multiple files or an entire folder anywhere on the screen. Pindrel "
                           "automatically sorts them by name.");
+    kitButton.onClick = [this] { showKitMenu(); };
 
     helpButton.setButtonText ("HELP");
     helpButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -287,27 +288,7 @@ void PindrelEditor::buildPerformanceRow()
     busButton.setTooltip (busTooltipText (false));
     busButton.onClick = [this] { onBus(); };
 
-    perfBar.onStatus = [this] (const juce::String& text) { onHoverText (text); };
-    perfBar.grooveBox.onStatus = [this] (const juce::String& text) { onHoverText (text); };
-    perfBar.onLayout = [this] { placeFillAndVaryButtons(); };
-    perfBar.onSlotClicked = [this] (int slot) {
-        model.switchSlot (slot);
-        refresh();
-    };
-    perfBar.onSongModeWanted = [this] (bool on) {
-        model.setSongMode (on);
-        refresh();
-    };
-    perfBar.grooveBox.onLoopChosen = [this] (const juce::File& file) {
-        const auto error = model.loadGrooveFromLoop (file);
-        if (error.isNotEmpty())
-            setStatus (error);
-        refresh();
-    };
-    perfBar.grooveBox.onClear = [this] {
-        model.clearGroove();
-        setStatus ("Back to Pindrel's own groove.");
-    };
+    wirePerfBar();
 
     fillButton.setComponentID ("fillButton");
     varyButton.setComponentID ("varyButton");
@@ -348,7 +329,7 @@ void PindrelEditor::buildSoundStrip()
     setToggleLook (reverseButton);
     setProperty (reverseButton, LookProperty::fontSize, 10);
     reverseButton.setTooltip ("Plays the sample backwards.");
-    reverseButton.onClick = [this] { soundView.repaint(); };
+    reverseButton.onClick = [this] { soundView.repaint(); }; // the view's attachment has the switch
 
     resetButton.setButtonText ("RESET");
     resetButton.setColour (juce::TextButton::textColourOffId, Palette::textSecondary);
@@ -377,6 +358,7 @@ void PindrelEditor::buildSoundStrip()
         for (auto& k : soundKnobs)
             k.slider.repaint();
     };
+    soundView.menuParent = this;
 
     const std::pair<juce::Component*, const char*> strip[] = {
         { &lockButton, "lockButton" },       { &rerollButton, "rerollButton" }, { &sampleButton, "sampleButton" },
@@ -397,7 +379,7 @@ void PindrelEditor::buildSoundStrip()
             setProperty (k.slider, LookProperty::bipolar, true);
         if (i == 8 || i == 10 || i == 11)
             k.slider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-        k.slider.onValueChange = [this] { soundView.repaint(); };
+        k.slider.onValueChange = [this] { soundView.repaint(); }; // the view's own attachment has the value
         k.slider.setComponentID (indexedId ("soundKnobs", i));
         k.label.setComponentID (indexedId ("soundKnobs", i) + ".label");
     }
@@ -437,10 +419,7 @@ void PindrelEditor::buildGridSection()
         };
         row->onTracksChanged = [this] { rebuildActiveRows(); };
         row->onDuplicate = [this] (int index) { duplicateTrack (index); };
-        row->onSampleLoaded = [this] {
-            updateRowControls();
-            soundView.repaint();
-        };
+        row->onSampleLoaded = [this] { updateRowControls(); };
         row->onLockChanged = [this] { updateRowControls(); };
         wireLaneRowWishes (*row);
         row->dragHandle.bakeSwing = [this] { return isBakeSwingOn(); };
@@ -448,6 +427,9 @@ void PindrelEditor::buildGridSection()
             return model.createRowDragFile (index, midi, withFeel);
         };
         row->dragHandle.onStatus = [this] (const juce::String& text) { onHoverText (text); };
+        row->dragHandle.isExportable = [this] (int index) { return model.isRowExportable (index); };
+        row->dragHandle.getRowName = [this] (int index) { return model.rowName (index); };
+        row->dragHandle.getDragFolder = [this] { return model.dragFolder (-1); };
         row->setComponentID (indexedId ("laneRows", r));
         addChildComponent (*row);
         laneRows[(size_t) r] = std::move (row);
@@ -517,11 +499,14 @@ void PindrelEditor::buildGridSection()
     setProperty (presetsButton, LookProperty::fontSize, 11);
     presetsButton.setTooltip ("Access 'My Presets' to save, load and organise your grooves, including their kit and sounds. "
                               "The built-in 'Feels' are on the LCD screen at the top.");
+    presetsButton.onClick = [this] { showPresetsMenu(); };
 
     setProperty (presetBackButton, LookProperty::icon, "left");
     presetBackButton.setTooltip ("Loads your previous saved preset.");
     setProperty (presetForwardButton, LookProperty::icon, "right");
     presetForwardButton.setTooltip ("Loads your next saved preset.");
+    presetBackButton.onClick = [this] { stepOwnPreset (-1); };
+    presetForwardButton.onClick = [this] { stepOwnPreset (1); };
     for (auto* b : { &presetBackButton, &presetForwardButton })
     {
         b->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -555,6 +540,8 @@ void PindrelEditor::buildBottomRows()
         tile->bakeSwing = [this] { return isBakeSwingOn(); };
         tile->createFiles = [this] (int kind, bool withFeel) { return model.createDragFiles (kind, withFeel); };
         tile->onStatus = [this] (const juce::String& text) { onHoverText (text); };
+        tile->countExportableRows = [this] { return model.exportableRowCount(); };
+        tile->getDragFolder = [this] (int kind) { return model.dragFolder (kind); };
         tile->setComponentID (indexedId ("exportTiles", k));
         addAndMakeVisible (*tile);
         exportTiles[(size_t) k] = std::move (tile);

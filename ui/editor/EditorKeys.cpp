@@ -25,6 +25,10 @@ juce::String slotLetter (int slot)
 
 bool PindrelEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Keys a dialog of the window leaves unused reach it here; they are not shortcuts then.
+    if (saveDialog != nullptr || newFolderDialog != nullptr || movePresetsDialog != nullptr)
+        return false;
+
     const auto mods = key.getModifiers();
     const bool ctrl = mods.isCtrlDown();
     const bool shift = mods.isShiftDown();

@@ -1,7 +1,10 @@
 #include "ui/editor/EditorModel.h"
 
+#include "engine/FileChecks.h"
 #include "engine/PindrelProcessor.h"
+#include "sounds/BuiltInFeels.h"
 #include "sounds/BuiltInKits.h"
+#include "sounds/Presets.h"
 #include "ui/editor/PindrelEditor.h"
 
 // The processor is built below the window; its editor factory lives with the
@@ -222,6 +225,11 @@ juce::String EditorModel::rowSampleName (int row) const
     return sample != nullptr ? sample->name : juce::String();
 }
 
+SampleDataPtr EditorModel::rowSample (int row) const
+{
+    return validRow (row) ? processor.sampler.getRowSample (row) : nullptr;
+}
+
 float EditorModel::rowGain (int row) const noexcept
 {
     return validRow (row) ? processor.sampler.rowGain[index (row)].load() : 1.0f;
@@ -381,9 +389,72 @@ bool EditorModel::isSlotUsed (int slot) const noexcept
     return slot >= 0 && slot < pn::numSlots && processor.slots[(size_t) slot].used;
 }
 
-juce::String EditorModel::loadGrooveFromLoop (const juce::File& file)
+int EditorModel::findNearestUsedSlot (int slot) const
 {
-    return processor.loadGrooveFromLoop (file);
+    return processor.findNearestUsedSlot (slot);
+}
+
+bool EditorModel::clearSlot (int slot)
+{
+    return processor.clearSlot (slot);
+}
+
+void EditorModel::storeCurrentSlot()
+{
+    processor.storeCurrentSlot();
+}
+
+void EditorModel::copyCurrentSlotTo (int slot)
+{
+    if (slot < 0 || slot >= pn::numSlots || slot == processor.modelSlot)
+        return;
+    // The record is stored and copied; the slot being edited lives in the live pattern, so its own
+    // record stays unused.
+    processor.storeCurrentSlot();
+    processor.slots[(size_t) slot] = processor.slots[(size_t) processor.modelSlot];
+    processor.slots[(size_t) processor.modelSlot].used = false;
+    processor.rebuildPlayback();
+    processor.notifyModelChanged (pn::slotsChanged);
+}
+
+const std::vector<SongChainEntry>& EditorModel::songChain() const noexcept
+{
+    return processor.songChain;
+}
+
+void EditorModel::setSongChain (std::vector<SongChainEntry> chain)
+{
+    if (chain.size() > (size_t) pn::maxChainEntries)
+        chain.resize ((size_t) pn::maxChainEntries);
+    for (auto& entry : chain)
+        entry.slot = juce::jlimit (0, pn::numSlots - 1, entry.slot);
+
+    const PindrelProcessor::ModelChangeBatch batch (processor);
+    processor.songChain = std::move (chain);
+    processor.rebuildPlayback();
+    if (processor.songChain.empty() && processor.songMode.load())
+        processor.setSongMode (false);
+    processor.notifyModelChanged (pn::slotsChanged);
+}
+
+void EditorModel::newSongFills()
+{
+    processor.songFillSeed = (int) (randomSeed() | 1u);
+}
+
+LoopAnalysis EditorModel::analyseLoop (const juce::File& file, double tempoHint, const std::function<bool()>& cancelled)
+{
+    return PindrelProcessor::analyseLoopFile (file, tempoHint, cancelled);
+}
+
+double EditorModel::loopTempoHint() const noexcept
+{
+    return processor.loopTempoHint();
+}
+
+juce::String EditorModel::storeLoopAnalysis (const LoopAnalysis& analysis)
+{
+    return processor.storeLoopAnalysis (analysis);
 }
 
 void EditorModel::clearGroove()
@@ -417,6 +488,24 @@ juce::StringArray EditorModel::createDragFiles (int kind, bool withFeel)
 juce::String EditorModel::createRowDragFile (int row, bool midi, bool withFeel)
 {
     return processor.createRowDragFile (row, midi, withFeel);
+}
+
+bool EditorModel::isRowExportable (int row) const
+{
+    return processor.isRowExportable (row);
+}
+
+int EditorModel::exportableRowCount() const
+{
+    int n = 0;
+    for (int r = 0; r < pn::numRows; ++r)
+        n += processor.isRowExportable (r) ? 1 : 0;
+    return n;
+}
+
+juce::String EditorModel::dragFolder (int kind) const
+{
+    return PindrelProcessor::dragFolder (kind).getFullPathName();
 }
 
 //==============================================================================
@@ -684,6 +773,109 @@ juce::String EditorModel::presetName() const
 juce::String EditorModel::currentPresetFile()
 {
     return processor.currentPresetFile();
+}
+
+//==============================================================================
+// Presets, feels and kits
+juce::File EditorModel::presetsFolder() const
+{
+    return ::presetsFolder();
+}
+juce::Array<juce::File> EditorModel::listPresets (const juce::File& folder) const
+{
+    return ::listPresets (folder);
+}
+juce::Array<juce::File> EditorModel::listPresetFolders (const juce::File& folder) const
+{
+    return ::listPresetFolders (folder);
+}
+int EditorModel::countPresets (const juce::File& folder) const
+{
+    return ::countPresets (folder);
+}
+juce::String EditorModel::createPresetFolder (const juce::String& name, juce::File& created)
+{
+    created = juce::File();
+    const auto folder = ::presetsFolder();
+    const auto message = ::createPresetFolder (name, folder);
+    if (message.isEmpty())
+        created = pn::childOf (folder, ::presetNameFromText (name));
+    return message;
+}
+juce::String EditorModel::setPresetsFolder (const juce::File& folder)
+{
+    return ::setPresetsFolder (folder);
+}
+int EditorModel::movePresets (const juce::File& source, const juce::File& target)
+{
+    return ::movePresets (source, target);
+}
+juce::String EditorModel::presetNameFromText (const juce::String& text)
+{
+    return ::presetNameFromText (text);
+}
+juce::String EditorModel::savePreset (const juce::String& name, const juce::File& folder)
+{
+    return processor.savePreset (name, folder);
+}
+juce::String EditorModel::loadPreset (const juce::File& file)
+{
+    return processor.loadPreset (file);
+}
+juce::String EditorModel::stepPreset (int delta)
+{
+    return processor.stepPreset (delta);
+}
+juce::String EditorModel::lastSaveFolder() const
+{
+    return processor.lastSaveFolder;
+}
+void EditorModel::setLastSaveFolder (const juce::String& folder)
+{
+    processor.lastSaveFolder = folder;
+}
+
+int EditorModel::numBuiltInFeels()
+{
+    return (int) ::builtInFeels().size();
+}
+juce::String EditorModel::builtInFeelName (int index)
+{
+    const auto& feels = ::builtInFeels();
+    return index >= 0 && index < (int) feels.size() ? feels[(size_t) index].name : juce::String();
+}
+int EditorModel::builtInFeelStyle (int index)
+{
+    const auto& feels = ::builtInFeels();
+    return index >= 0 && index < (int) feels.size() ? feels[(size_t) index].style : -1;
+}
+bool EditorModel::isBuiltInFeelName (const juce::String& name)
+{
+    for (const auto& feel : ::builtInFeels())
+        if (feel.name == name)
+            return true;
+    return false;
+}
+void EditorModel::applyFeel (int index)
+{
+    processor.applyFeel (index);
+}
+
+int EditorModel::numBuiltInKits() noexcept
+{
+    return pn::numBuiltInKits;
+}
+juce::String EditorModel::builtInKitName (int kit)
+{
+    return pn::builtInKitName (juce::jlimit (0, pn::numBuiltInKits - 1, kit));
+}
+int EditorModel::builtInKit() const noexcept
+{
+    return processor.builtInKit;
+}
+void EditorModel::setBuiltInKit (int kit)
+{
+    processor.setBuiltInKit (kit);
 }
 
 juce::String EditorModel::currentHistoryName() const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/GrooveGenerator.h"
+#include "engine/LoopAnalysis.h"
 #include "engine/ModelChange.h"
 #include "engine/Pattern.h"
+#include "engine/SampleData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -77,6 +79,7 @@ public:
 
     // Row sound
     juce::String rowSampleName (int row) const;
+    SampleDataPtr rowSample (int row) const; // none outside 0-11
     float rowGain (int row) const noexcept;
     void setRowGain (int row, float gain) noexcept;
     float ghostAmount (int row) const noexcept; // 0 outside 0-11
@@ -112,9 +115,26 @@ public:
     bool isSongMode() const noexcept;
     int pendingSlot() const noexcept;
     bool isSlotUsed (int slot) const noexcept;
+    // The used slot nearest to this one (lower first on a tie), -1 when there is none.
+    int findNearestUsedSlot (int slot) const;
+    // False (and nothing changed) for the only slot in use; clearing the slot being edited goes
+    // to the nearest used one first.
+    bool clearSlot (int slot);
+    void storeCurrentSlot();
+    // The slot being edited, as it is now, copied whole into another slot (tells the listeners).
+    void copyCurrentSlotTo (int slot);
+    const std::vector<SongChainEntry>& songChain() const noexcept;
+    // The whole chain at once, cut to 16 steps with its slots clamped to A-H; the playback is
+    // rebuilt, and an empty chain ends song mode (tells the listeners).
+    void setSongChain (std::vector<SongChainEntry> chain);
+    // A fresh odd seed for the song's fills; the next chain commit renders them.
+    void newSongFills();
 
-    // Reference loop: the analysis' error text, empty on success.
-    juce::String loadGrooveFromLoop (const juce::File& file);
+    // Reference loop, read and analysed on any thread (no model touched), then stored on this one:
+    // storing answers the analysis' error text, empty on success.
+    static LoopAnalysis analyseLoop (const juce::File& file, double tempoHint, const std::function<bool()>& cancelled);
+    double loopTempoHint() const noexcept;
+    juce::String storeLoopAnalysis (const LoopAnalysis& analysis);
     void clearGroove();
     bool hasGroove() const noexcept;
     juce::String grooveName() const;
@@ -123,6 +143,9 @@ public:
     // Drag-out files: the written paths.
     juce::StringArray createDragFiles (int kind, bool withFeel);
     juce::String createRowDragFile (int row, bool midi, bool withFeel);
+    bool isRowExportable (int row) const;
+    int exportableRowCount() const;
+    juce::String dragFolder (int kind) const; // kind -1: a row's file
 
     //==============================================================================
     // Transport and outputs
@@ -193,6 +216,37 @@ public:
     bool hasPendingSnapshot() const noexcept; // an undo step not yet on the stack
     juce::String presetName() const;
     juce::String currentPresetFile();
+
+    //==============================================================================
+    // Presets, feels and kits (the presets folder and its files are the processor's and
+    // sounds/' own; failures come back as the message to show, empty on success)
+    juce::File presetsFolder() const;
+    juce::Array<juce::File> listPresets (const juce::File& folder) const;       // directly in the folder
+    juce::Array<juce::File> listPresetFolders (const juce::File& folder) const; // visible sub-folders
+    int countPresets (const juce::File& folder) const;                          // in the whole tree
+    // Creates the folder named by the text in the presets folder; created is that folder on success.
+    juce::String createPresetFolder (const juce::String& name, juce::File& created);
+    juce::String setPresetsFolder (const juce::File& folder);
+    int movePresets (const juce::File& source, const juce::File& target); // the number moved
+    // The name a preset or preset folder typed as text is saved under; empty when refused.
+    static juce::String presetNameFromText (const juce::String& text);
+    juce::String savePreset (const juce::String& name, const juce::File& folder); // none: the presets folder
+    juce::String loadPreset (const juce::File& file);
+    juce::String stepPreset (int delta);
+    // The folder the save dialog last saved into, empty for the presets folder itself.
+    juce::String lastSaveFolder() const;
+    void setLastSaveFolder (const juce::String& folder);
+
+    static int numBuiltInFeels();
+    static juce::String builtInFeelName (int index); // empty outside the table
+    static int builtInFeelStyle (int index);         // -1 outside the table
+    static bool isBuiltInFeelName (const juce::String& name);
+    void applyFeel (int index);
+
+    static int numBuiltInKits() noexcept;
+    static juce::String builtInKitName (int kit); // the kit index clamped to the kits
+    int builtInKit() const noexcept;
+    void setBuiltInKit (int kit);
     // The name of the groove history entry at the history index, empty without one.
     juce::String currentHistoryName() const;
     float parameterValue (const juce::String& id) const; // plain value, 0 for an unknown id

@@ -132,7 +132,7 @@ void PindrelEditor::refresh()
     updateLcdText();
 
     // The grid's setters repaint the rows that changed; the bars shown move every cell.
-    soundView.repaint();
+    updateSoundView();
     if (stepGrid.visibleBars != visibleBarsBefore || stepGrid.firstVisibleBar != firstBarBefore)
         stepGrid.repaint();
     followSelectedRow();
@@ -366,37 +366,41 @@ juce::uint64 PindrelEditor::velocityLaneHash()
 
 void PindrelEditor::updatePerfBar (juce::uint32 now)
 {
-    const int modelSlot = model.modelSlot();
-    const int pending = model.pendingSlot();
-    const bool song = model.isSongMode();
+    PerfBar::View bar;
+    bar.songMode = model.isSongMode();
+    bar.modelSlot = model.modelSlot();
+    bar.pendingSlot = model.pendingSlot();
+    for (int slot = 0; slot < (int) bar.used.size(); ++slot)
+        bar.used[(size_t) slot] = slot == bar.modelSlot || model.isSlotUsed (slot);
+    bar.nearestUsedSlot = model.findNearestUsedSlot (bar.modelSlot);
+    bar.chain = model.songChain();
+    bar.chainText = model.songChainText();
+    bar.songPosition = model.songPosition();
+    bar.songLengthBeats = model.songLengthBeats();
+    bar.blinkOn = (now / 250) % 2 == 0;
     const bool hasGroove = model.hasGroove();
 
-    auto h = mix (hashSeed, (juce::uint64) (juce::int64) modelSlot);
-    h = mix (h, (juce::uint64) (juce::int64) pending);
+    auto h = mix (hashSeed, (juce::uint64) (juce::int64) bar.modelSlot);
+    h = mix (h, (juce::uint64) (juce::int64) bar.pendingSlot);
     h = mix (h, (juce::uint64) (juce::int64) model.currentSlot());
-    juce::uint64 used = 0;
-    for (int slot = 0; slot < pn::numSlots; ++slot)
-        if (slot == modelSlot || model.isSlotUsed (slot))
-            used |= 1u << slot;
-    h = mix (h, used);
-    h = mix (h, (juce::uint64) song);
-    h = mix (h, (juce::uint64) (juce::int64) model.songPosition());
-    h = mix (h, (juce::uint64) (pending >= 0 && (now / 250) % 2 == 0));
-    h = mixText (h, model.songChainText());
+    for (const bool used : bar.used)
+        h = mix (h, (juce::uint64) used);
+    h = mix (h, (juce::uint64) bar.songMode);
+    h = mix (h, (juce::uint64) (juce::int64) bar.songPosition);
+    h = mix (h, (juce::uint64) (bar.pendingSlot >= 0 && bar.blinkOn));
+    h = mixText (h, bar.chainText);
+    h = mix (h, (juce::uint64) std::llround (bar.songLengthBeats * 16.0));
     if (hasGroove)
+    {
         h = mixText (h, model.grooveName());
+        h = mix (h, (juce::uint64) std::llround (model.grooveSwingPercent() * 10.0f));
+    }
 
     if (h == lastPerfBarHash)
         return;
     lastPerfBarHash = h;
     tickChanged = true;
 
-    PerfBar::View bar;
-    bar.songMode = song;
-    bar.modelSlot = modelSlot;
-    bar.pendingSlot = pending;
-    for (int slot = 0; slot < (int) bar.used.size(); ++slot)
-        bar.used[(size_t) slot] = (used >> slot) & 1;
     perfBar.setView (bar);
     perfBar.grooveBox.setGroove (hasGroove, model.grooveName(), model.grooveSwingPercent());
     perfBar.resized();

@@ -87,7 +87,7 @@ void PindrelEditor::selectRow (int row)
     rowNameLabel.setText (model.rowName (row).toUpperCase(), juce::dontSendNotification);
     rowNameLabel.setColour (juce::Label::textColourId, rowColours[(size_t) row]);
 
-    soundView.setRow (row);
+    bindSoundView (row, noteRow);
 
     for (auto& lane : laneRows)
         lane->setSelected (lane->getRow() == row);
@@ -105,9 +105,8 @@ void PindrelEditor::updateRowControls()
     rerollButton.setVisible (drumRow);
     lockButton.setToggleState (model.isRowLocked (r), juce::dontSendNotification);
 
-    const auto sampleName = model.rowSampleName (r);
-    sampleButton.setButtonText (sampleName.toUpperCase());
-    soundView.setSampleName (sampleName);
+    sampleButton.setButtonText (model.rowSampleName (r).toUpperCase());
+    updateSoundView();
 
     levelKnob.slider.setValue (model.rowGain (r), juce::dontSendNotification);
     levelKnob.slider.updateText();
@@ -142,7 +141,39 @@ void PindrelEditor::onRerollRow()
 void PindrelEditor::onResetRowSound()
 {
     model.resetRowParameters (selectedRow);
-    soundView.repaint();
+    updateSoundView();
+}
+
+// The view writes the row's parameters through attachments of its own, which
+// also bring it each value, from wherever it came.
+void PindrelEditor::bindSoundView (int row, bool noteRow)
+{
+    SoundView::RowParameters bound;
+    for (int i = 0; i < pn::numRowParameters; ++i)
+    {
+        auto* parameter = model.findParameter (model.rowParameterId (row, pn::rowParamSuffixes[i]));
+        if (parameter == nullptr)
+            continue;
+        auto& b = bound[(size_t) i];
+        b.attachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter, [this, which = (pn::RowParam) i] (float v) { soundView.setParameterValue (which, v); },
+            model.parameters().undoManager);
+        b.defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        // The value text, with the unit label where the parameter has one.
+        b.valueText = [parameter] (float v) {
+            return parameter->getText (parameter->convertTo0to1 (v), 0) + parameter->getLabel();
+        };
+    }
+    soundView.setRow (row, noteRow, std::move (bound));
+    for (int i = 0; i < pn::numRowParameters; ++i)
+        if (auto* p = soundView.findRowParameter ((pn::RowParam) i))
+            p->attachment->sendInitialUpdate();
+    updateSoundView();
+}
+
+void PindrelEditor::updateSoundView()
+{
+    soundView.setSample (model.rowSample (soundView.getRow()));
 }
 
 void PindrelEditor::onSampleButton()

@@ -66,6 +66,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
 PindrelEditor::~PindrelEditor()
 {
     releaseDraggedSliders (*this);
+    soundView.clearRowParameters(); // ends a handle drag's gestures; its callbacks reach this editor
     stopTimer();
     model.removeModelListener (&modelNotices);
     processor.removeListener (&parameterNotices);
@@ -73,8 +74,12 @@ PindrelEditor::~PindrelEditor()
     if (limitedWindow != nullptr && limitedWindow->getConstrainer() == &standaloneLimits)
         limitedWindow->setConstrainer (previousConstrainer);
 
-    // Menus and the bus call-out draw with this editor's look: they go first.
+    // Menus, dialogs and the bus call-out draw with this editor's look: they go first.
     juce::PopupMenu::dismissAllActiveMenus();
+    saveDialog.reset();
+    newFolderDialog.reset();
+    movePresetsDialog.reset();
+    onNewFolderCreated = nullptr;
     if (busCallOut != nullptr && busCallOut->isCurrentlyModal (false))
         busCallOut->exitModalState (0);
     busCallOut.reset();

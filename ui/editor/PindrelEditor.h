@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/EditorModel.h"
+#include "ui/editor/LoopAnalysisWorker.h"
 #include "ui/look/PindrelLookAndFeel.h"
 #include "ui/widgets/ExportTile.h"
 #include "ui/widgets/KnobUnit.h"
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class PindrelProcessor;
@@ -118,7 +120,29 @@ public:
     // The answer of EXPORT ALL's folder chooser.
     void onExportFolderChosen (const juce::File& folder);
 
+    // Presets, feels and kits (EditorMenus.cpp)
+    // After a load: refreshes and reports the message, else what was loaded.
+    void reportLoaded (const juce::String& message);
+    // The preset arrows: the next or previous preset of the current one's folder, else of the presets folder.
+    void stepOwnPreset (int delta);
+    // The menus with their actions; show* opens them at their buttons.
+    juce::PopupMenu buildPresetsMenu();
+    juce::PopupMenu buildFeelsMenu();
+    juce::PopupMenu buildKitMenu();
+    void showPresetsMenu();
+    void showFeelsMenu();
+    void showKitMenu();
+    // The dialogs (component IDs "saveDialog", "newFolderDialog", "movePresetsDialog"), each
+    // replacing its open one; the new-folder dialog ends in the callback, given the folder
+    // made or none.
+    void showSavePresetDialog();
+    void showNewFolderDialog (std::function<void (const juce::File&)> callback);
+    // The answer of the presets-folder chooser: switches, or asks whether to move the presets.
+    void changePresetsFolder (const juce::File& chosen);
+
     EditorModel& getModel() noexcept { return model; }
+    // Reference loops are read and analysed here, off the message thread.
+    LoopAnalysisWorker& getLoopAnalysisWorker() noexcept { return loopAnalysis; }
     const EditorLayout& getLayout() const noexcept { return layout; }
 
     //==============================================================================
@@ -173,6 +197,9 @@ private:
     void onSampleButton();
     void chooseRowSample();
     void onSoundPage();
+    // The sound view: the row's parameters bound, and its sample and settings handed over.
+    void bindSoundView (int row, bool noteRow);
+    void updateSoundView();
     void onLevelChanged();
     void onGhostsChanged();
     void onRowEdited (int row);
@@ -212,6 +239,23 @@ private:
     void clearSelectedSpan();
     void selectSlotFromKey (int slot);
     bool selectNeighbourRow (int delta);
+
+    // Menus and dialogs (EditorMenus.cpp)
+    void addPresetFolderMenu (juce::PopupMenu& menu, const juce::File& folder, int depth);
+    void showPresetsFolder();
+    void choosePresetsFolder();
+    void savePresetFromDialog (int result);
+    void onSaveFolderChosen();
+    void fillSaveFolderBox (juce::ComboBox& box);
+    void createFolderFromDialog (int result);
+    void movePresetsAndReport (int answer);
+    void chooseBuiltInKit (int kit);
+    void resetRowsToKit();
+    void chooseKitFolder();
+    std::unique_ptr<juce::AlertWindow> makeDialog (const juce::String& title, const juce::String& message,
+                                                   const juce::String& componentId);
+    void openDialog (std::unique_ptr<juce::AlertWindow>& owner, std::unique_ptr<juce::AlertWindow> dialog,
+                     void (PindrelEditor::*onResult) (int));
 
     void timerCallback() override;
 
@@ -315,6 +359,13 @@ private:
     juce::Label statusLabel, versionLabel;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // The open dialogs, inside the window like its menus; each goes when its result arrives.
+    std::unique_ptr<juce::AlertWindow> saveDialog, newFolderDialog, movePresetsDialog;
+    std::function<void (const juce::File&)> onNewFolderCreated; // while the new-folder dialog is open
+    juce::StringArray saveFolderPaths; // "" (the presets folder), then its sub-folders' full paths
+    int saveFolderIndex = 0;
+    juce::File pendingPresetsFolder; // while the move question is open
     juce::String statusText;
     juce::uint32 statusExpiry = 0;
     bool fileDragActive = false;
@@ -388,6 +439,8 @@ private:
     std::vector<int> rowsInUse() const;
     void updateDialogBackdrops();
     void updatePerfBar (juce::uint32 now);
+    void wirePerfBar();
+    void startLoopAnalysis (const juce::File& file);
     juce::uint64 velocityLaneHash();
     void showStatusLine (juce::uint32 now);
     void updateBusButton();
@@ -395,6 +448,9 @@ private:
 
     // The last layout applied; the background painting reads its panels.
     EditorLayout layout;
+
+    // Last, so that it goes first: closing the window cancels a running analysis and waits for it.
+    LoopAnalysisWorker loopAnalysis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PindrelEditor)
 };

@@ -4,6 +4,9 @@
 
 #include "ui/look/FontBank.h"
 
+#include <memory>
+#include <utility>
+
 // Keys of the component properties by which the editor and the widgets ask
 // for a particular drawing of a standard control. A missing key reads as
 // false, 0 or the empty text.
@@ -61,11 +64,57 @@ public:
                            float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
+    //==============================================================================
+    // Tooltips (PindrelLookAndFeelWindows.cpp)
+
+    // The tooltip's text as shown: " · " and ". " and "; " break the line, and each line
+    // and each part after ": " begins with a capital.
+    static juce::String tooltipDisplayText (const juce::String& text);
+    // That text laid out at most 320 wide, the layout shrunk to its lines.
+    static juce::TextLayout layoutTooltipText (const juce::String& text);
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    //==============================================================================
+    // Alert windows: no icon, the title in capitals, 50 px of margin and the first
+    // button lit as the default key.
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                          const juce::String& button2, const juce::String& button3,
+                                          juce::MessageBoxIconType iconType, int numButtons,
+                                          juce::Component* associatedComponent) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
     int getAlertWindowButtonHeight() override { return 30; }
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+
+    //==============================================================================
+    // Popup menus
+    void drawPopupMenuBackgroundWithOptions (juce::Graphics&, int width, int height, const juce::PopupMenu::Options&) override;
+    void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, bool highlighted,
+                                       const juce::PopupMenu::Item& item, const juce::PopupMenu::Options&) override;
+    // "Title|Subtitle": the title in capitals, glowing, the subtitle after it in grey.
+    void drawPopupMenuSectionHeaderWithOptions (juce::Graphics&, const juce::Rectangle<int>& area,
+                                                const juce::String& sectionName, const juce::PopupMenu::Options&) override;
+    juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                               int& idealWidth, int& idealHeight, const juce::PopupMenu::Options&) override;
     int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override { return 6; }
     // A menu without a parent of its own (a combo box's list, for one) opens
     // inside the nearest component around its target marked `menuParent`.
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options&) override;
+
+    // The wear marks on a menu of that size: one per 16000 square pixels, at least 3.
+    static int popupMenuWearMarkCount (int width, int height) noexcept;
+    // A section name split at its first "|": the title in capitals and the subtitle.
+    static std::pair<juce::String, juce::String> sectionHeaderParts (const juce::String& sectionName);
+
+    //==============================================================================
+    // Window title bar: the title centred in capitals; close and minimise are WindowButtons.
+    void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int width, int height, int titleSpaceX,
+                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton (int buttonType) override;
 
 private:
     FontBankHolder fontBank;
@@ -78,3 +127,14 @@ private:
 // faces by name: without that, text in the default font keeps the face it
 // resolved to under the previous default.
 void setDefaultLookAndFeelAndFonts (juce::LookAndFeel* lookAndFeel);
+
+// Styles an alert window and every button and text field in it: the button reading
+// mainButtonText becomes the lit lime key, every button reads in capitals, text fields
+// take the program's indents and colours, the window its panel colour.
+void styleAlertWindow (juce::AlertWindow& window, const juce::String& mainButtonText);
+
+// A new alert window without an icon, its title in capitals, drawn with the given look.
+// Add its fields and buttons, then style it with styleAlertWindow.
+std::unique_ptr<juce::AlertWindow> createStyledAlertWindow (juce::LookAndFeel& lookAndFeel, const juce::String& title,
+                                                            const juce::String& message,
+                                                            juce::Component* associatedComponent);

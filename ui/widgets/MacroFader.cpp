@@ -36,15 +36,19 @@ void MacroFader::resized()
     slider.setBounds (w / 2 - d, y0 - d, c, c);
 }
 
-void MacroFader::paint (juce::Graphics& g)
+juce::Rectangle<int> MacroFader::panelBounds() const noexcept
 {
     const int w = getWidth(), h = getHeight();
     const int pw = juce::jmin (w, 104);
-    const int py = h >= 30 ? h - 30 : (h - 30) / 2;
-    const juce::Rectangle<float> panel ((float) ((w - pw) / 2), (float) py, (float) pw, 30.0f);
+    return { (w - pw) / 2, h >= 30 ? h - 30 : (h - 30) / 2, pw, 30 };
+}
+
+void MacroFader::paint (juce::Graphics& g)
+{
+    const auto panel = panelBounds().toFloat();
     drawInsetPanel (g, panel, 3.0f);
 
-    const float textWidth = juce::jmax ((float) pw - 8.0f, 0.0f);
+    const float textWidth = juce::jmax (panel.getWidth() - 8.0f, 0.0f);
     g.setFont (condensedFont (10.5f).withExtraKerningFactor (0.12f));
     drawGlowText (g, caption, { panel.getX() + 4.0f, panel.getY() + 2.0f, textWidth, 14.0f }, juce::Justification::centredBottom,
                   Palette::ledLime, 1.0f);

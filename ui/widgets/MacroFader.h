@@ -20,6 +20,9 @@ public:
     juce::String caption;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
+    // The well of caption and readout under the knob, 30 px high and at most 104 wide.
+    juce::Rectangle<int> panelBounds() const noexcept;
+
     void resized() override;
     void paint (juce::Graphics&) override;
 
