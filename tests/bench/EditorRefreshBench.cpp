@@ -27,11 +27,14 @@ struct RepaintRecorder : juce::CachedComponentImage
 
 // A full software repaint of the whole window, children included, with the background cache
 // valid (as every paint after the first finds it), a generated groove on the grid and the
-// playhead on it. Argument: the pixel scale (1: 1280 x 800, 2: 2560 x 1600). Goals: 5 ms and
-// 12 ms.
+// playhead on it. Arguments: the pixel scale (1: 1280 x 800, 2: 2560 x 1600); 1 when every
+// control repainted itself first (their cached images all drawn again, as after a change of
+// size or look), 0 when none did (an expose, a window brought to the front). Goals (warm):
+// 5 ms and 12 ms.
 static void BM_EditorFullRepaint (benchmark::State& state)
 {
     const auto scale = (float) state.range (0);
+    const bool controlsRepainted = state.range (1) != 0;
     BenchEditor rig;
     auto& editor = *rig.editor;
     rig.processor->generate();
@@ -48,11 +51,14 @@ static void BM_EditorFullRepaint (benchmark::State& state)
 
     for (auto _ : state)
     {
+        if (controlsRepainted)
+            for (auto* child : editor.getChildren())
+                child->repaint();
         paintAll();
         benchmark::DoNotOptimize (target.getPixelData());
     }
 }
-BENCHMARK (BM_EditorFullRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorFullRepaint)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 
 // One sixteenth of play: the playhead moves on, the refresh tick runs, and what it invalidated is
 // painted in software as the window's peer would paint it, at 1280 x 800 with a generated groove.

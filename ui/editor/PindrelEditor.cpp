@@ -2,6 +2,7 @@
 
 #include "ui/editor/EditorPainting.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/AlignedImageCache.h"
 
 namespace
 {
@@ -33,6 +34,13 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     buildSoundStrip();
     buildGridSection();
     buildBottomRows();
+
+    // Each control keeps its last paint as an image, so that a repaint of the window blits what
+    // did not change. The step grid draws its cells from images of its own and repaints a column
+    // at every step of play, which a cache of the whole grid would only draw twice.
+    for (auto* child : getChildren())
+        if (child != &stepGrid)
+            AlignedImageCache::attachTo (*child);
 
     // 4. TOOLTIPS starts on until the settings file says otherwise.
     tooltipsToggle.setToggleState (true, juce::dontSendNotification);
