@@ -92,8 +92,9 @@ struct FramedWindow : juce::DocumentWindow
 } // namespace
 
 // Argument: 0 an empty 1280 x 800 framework window; 1 the standalone editor, stopped; 2 playing
-// a generated groove; 3 playing with no window (the audio and the processor's timer alone).
-// core_fraction: CPU seconds per wall second of the whole process.
+// a generated groove; 3 playing with no window and 4 stopped with no window (the audio and the
+// processor's timer alone). core_fraction: CPU seconds per wall second of the whole process; a
+// window's own cost is its case less the same transport with no window.
 static void BM_WindowCpu (benchmark::State& state)
 {
     const int which = (int) state.range (0);
@@ -115,16 +116,16 @@ static void BM_WindowCpu (benchmark::State& state)
         processor = std::make_unique<PindrelProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         processor->generate();
-        if (which != 3)
+        if (which == 1 || which == 2)
         {
             editor.reset (dynamic_cast<PindrelEditor*> (processor->createEditorIfNeeded()));
             window.setContentNonOwned (editor.get(), true);
         }
-        processor->previewPlaying.store (which >= 2);
+        processor->previewPlaying.store (which == 2 || which == 3);
         audio = std::make_unique<PacedAudio> (*processor);
     }
 
-    if (which != 3)
+    if (which <= 2)
     {
         window.setTopLeftPosition (40, 40);
         window.setVisible (true);
@@ -150,4 +151,4 @@ static void BM_WindowCpu (benchmark::State& state)
         processor->editorBeingDeleted (editor.get());
     editor.reset();
 }
-BENCHMARK (BM_WindowCpu)->DenseRange (0, 3)->Iterations (1)->Repetitions (3)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BM_WindowCpu)->DenseRange (0, 4)->Iterations (1)->Repetitions (3)->Unit (benchmark::kSecond)->UseRealTime();
