@@ -221,6 +221,8 @@ public:
 
     // Feels and presets
     void applyFeel (int index);
+    // An empty message once saved, else what went wrong; saved under a name that the byte bound
+    // of the name rule cut, "Saved preset: " and the name kept, and why.
     juce::String savePreset (const juce::String& name, const juce::File& folder);
     juce::String loadPreset (const juce::File& file);
     juce::String currentPresetFile();

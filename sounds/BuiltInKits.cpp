@@ -21,6 +21,7 @@ const char* const drumNames[pn::numKitDrums] = { "Kick", "Snare", "Clap", "Rim",
 
 constexpr int silentFrames = 64;
 constexpr double maxSeconds = 20.0;
+const char* const builtInBassName = "Built-in Sub Bass";
 
 struct KitCache
 {
@@ -170,6 +171,11 @@ SampleDataPtr builtInBassSound()
     return synthesiseBuiltInSample (2.5, subBassGenerator());
 }
 
+bool isBuiltInBassSound (const pn::SampleData& sample)
+{
+    return sample.source.isEmpty() && sample.name == builtInBassName;
+}
+
 std::shared_ptr<pn::SampleData> synthesiseBuiltInSample (double seconds, const SampleGenerator& generator)
 {
     constexpr double rate = 48000.0;
@@ -179,7 +185,7 @@ std::shared_ptr<pn::SampleData> synthesiseBuiltInSample (double seconds, const S
     sample->audio.setSize (2, count);
     sample->audio.clear();
     sample->sourceRate = rate;
-    sample->name = juce::String ("Built-in ") + "Sub Bass";
+    sample->name = builtInBassName;
 
     if (generator != nullptr)
     {

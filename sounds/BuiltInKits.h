@@ -33,6 +33,8 @@ std::array<SampleDataPtr, pn::numRows> builtInKitRowSounds (int kit);
 
 // The synthesised sub bass of pitched rows, a new sample on every call.
 SampleDataPtr builtInBassSound();
+// Whether the sample is such a bass: its name, and no source (every file and kit sound has one).
+bool isBuiltInBassSound (const pn::SampleData& sample);
 
 std::shared_ptr<pn::SampleData> synthesiseBuiltInSample (double seconds, const SampleGenerator& generator);
 

@@ -214,6 +214,46 @@ FolderHandle FolderHandle::subfolder (const juce::String& name, bool emptied, bo
     return FolderHandle (child, fileFor (name));
 }
 
+FolderHandle FolderHandle::newSubfolder (const juce::String& name, bool& taken) const
+{
+    taken = false;
+    if (fd < 0 || ! isPlainFileName (name))
+        return {};
+    const char* raw = name.toRawUTF8();
+    // Exclusive: EEXIST is another folder's name (a link or a folder made meanwhile), not this one.
+    if (::mkdirat (fd, raw, 0755) != 0)
+    {
+        taken = errno == EEXIST;
+        return {};
+    }
+    const int child = ::openat (fd, raw, directoryFlags);
+    struct stat info
+    {
+    };
+    if (child >= 0 && (::fstat (child, &info) != 0 || info.st_uid != ::geteuid()))
+    {
+        ::close (child);
+        return {};
+    }
+    return child >= 0 ? FolderHandle (child, fileFor (name)) : FolderHandle();
+}
+
+bool FolderHandle::removeEmptyFolder (const juce::String& name, const FolderHandle& folder) const
+{
+    if (fd < 0 || folder.fd < 0 || ! isPlainFileName (name))
+        return false;
+    struct stat named
+    {
+    };
+    struct stat held
+    {
+    };
+    if (::fstatat (fd, name.toRawUTF8(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat (folder.fd, &held) != 0
+        || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        return false;
+    return ::unlinkat (fd, name.toRawUTF8(), AT_REMOVEDIR) == 0;
+}
+
 std::unique_ptr<DescriptorOutputStream> FolderHandle::createFile (const juce::String& name) const
 {
     if (fd < 0 || ! isPlainFileName (name))

@@ -64,6 +64,13 @@ public:
     // but a folder of this user's (a link in its place is removed when `emptied`).
     FolderHandle subfolder (const juce::String& name, bool emptied, bool privateFolder = false) const;
 
+    // A folder of that name made here and now (mode 0755 less the umask), never one that was there
+    // before: not open when anything already has the name (then `taken` is set), it cannot be
+    // made, or what opens under the name is not this user's.
+    FolderHandle newSubfolder (const juce::String& name, bool& taken) const;
+    // Removes the folder of that name when it is empty and still the one `folder` holds open.
+    bool removeEmptyFolder (const juce::String& name, const FolderHandle& folder) const;
+
     // A new, empty file of that name for writing, replacing a file (or link) of that name; null when
     // it cannot be made (a folder in the way).
     std::unique_ptr<DescriptorOutputStream> createFile (const juce::String& name) const;

@@ -3,6 +3,7 @@
 #include "engine/ParallelJobs.h"
 #include "sounds/FolderHandle.h"
 #include "sounds/MidiExport.h"
+#include "sounds/NewFolder.h"
 
 #include "engine/FileChecks.h"
 #include "engine/OutputStage.h"
@@ -586,43 +587,46 @@ juce::File PindrelProcessor::exportAll (const juce::File& parent, bool withFeel)
         return {};
 
     const auto stem = exportFileStem();
-    juce::String name = stem;
-    for (int n = 2; parent.getChildFile (name).exists() || parent.getChildFile (name).isSymbolicLink(); ++n)
-    {
-        if (n > 9999)
-            return {};
-        name = stem + juce::String (n);
-    }
     // Every file is written once, in its place, through the descriptors of the folders made here.
-    const auto folder = parentFolder.subfolder (name, false);
-    if (! folder.isOpen())
+    auto made = pn::NewFolder::make (parentFolder, stem);
+    if (! made.isOpen())
         return {};
-    // A failed export leaves nothing behind: no truncated file that claims its full length.
-    const auto fail = [&] {
-        parentFolder.removeFolder (name);
+    const auto& folder = made.handle();
+    // A failed export leaves nothing of its own behind: no truncated file that claims its full
+    // length. Only what it made goes; whatever else is in its folders by then stays.
+    const auto fail = [&made] {
+        made.discard();
         return juce::File();
     };
 
-    const auto stems = folder.subfolder ("Audio stems", false);
-    const auto midiRows = folder.subfolder ("MIDI per row", false);
-    if (! stems.isOpen() || ! midiRows.isOpen())
+    const auto* stems = made.makeSubfolder ("Audio stems");
+    const auto* midiRows = made.makeSubfolder ("MIDI per row");
+    if (stems == nullptr || midiRows == nullptr)
         return fail();
 
     // The loop and the stems render and write side by side; the MIDI files follow.
     std::vector<AudioFileJob> jobs { { -1, &folder, stem + ".wav" } };
     for (int r = 0; r < pn::numRows; ++r)
         if (isRowExportable (r))
-            jobs.push_back ({ r, &stems, rowExportFileName (r, ".wav") });
+            jobs.push_back ({ r, stems, rowExportFileName (r, ".wav") });
+    for (const auto& job : jobs)
+        made.willWrite (*job.folder, job.name);
     for (const bool ok : renderAndWrite (*this, jobs, renderRateOf (sampleRate), renderTempoOf (currentBpm.load())))
         if (! ok)
             return fail();
 
+    made.willWrite (folder, stem + ".mid");
     if (! pn::writeMidiSequence (makeGrooveMidiSequence (withFeel), folder, stem + ".mid"))
         return fail();
     for (int r = 0; r < pn::numRows; ++r)
-        if (isRowExportable (r)
-            && ! pn::writeMidiSequence (makeRowMidiSequence (r, withFeel), midiRows, rowExportFileName (r, ".mid")))
+    {
+        if (! isRowExportable (r))
+            continue;
+        const auto name = rowExportFileName (r, ".mid");
+        made.willWrite (*midiRows, name);
+        if (! pn::writeMidiSequence (makeRowMidiSequence (r, withFeel), *midiRows, name))
             return fail();
+    }
     return folder.getPath();
 }
 

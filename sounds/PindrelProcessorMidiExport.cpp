@@ -1,6 +1,7 @@
 #include "engine/PindrelProcessor.h"
 #include "sounds/FolderHandle.h"
 #include "sounds/MidiExport.h"
+#include "sounds/PluginState.h"
 #include "sounds/PrivateFolder.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ juce::MidiMessageSequence PindrelProcessor::makeRowMidiSequence (int row, bool w
     PlaybackEvents events;
     const double total = buildExportEvents (feel, excluded, events, true);
 
-    sequence.addEvent (juce::MidiMessage::textMetaEvent (3, getRowName (row)), 0.0);
+    sequence.addEvent (juce::MidiMessage::textMetaEvent (3, pn::withoutHiddenCharacters (getRowName (row))), 0.0);
     addTempoAndMeter (sequence);
     addNotes (sequence, events, total, true);
     return sequence;

@@ -224,12 +224,11 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                                                     : String();
 
         const float globalGhosts = getParameterValue (pn::ids::ghosts);
+        const auto lanes = pn::childrenOfType (data, idLane, pn::numRows);
         for (int j = 0; j < pn::numRows; ++j)
         {
             const auto jj = (size_t) j;
-            auto lane = data.getChild (j);
-            if (! lane.hasType (idLane))
-                lane = ValueTree (idLane);
+            const auto lane = jj < lanes.size() ? lanes[jj] : ValueTree (idLane);
 
             const bool trackRow = j >= pn::numDrumRows;
             const auto kindBefore = pattern.kind[jj];
@@ -237,9 +236,7 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             pattern.inUse[jj] = trackRow ? readBool (lane, "active", false) : true;
             pattern.kind[jj] = (uint8_t) (trackRow && isExactlyOne (lane["kind"]) ? 1 : 0);
             pattern.division[jj] = (uint8_t) readInt (lane, "div", 1, 0, 3);
-            rowNames[jj] = trackRow ? pn::boundedText (lane.getProperty ("name", String()).toString(), pn::maxTrackNameCharacters,
-                                                       pn::maxFileNameBytes)
-                                    : String();
+            rowNames[jj] = trackRow ? pn::cleanTrackName (lane.getProperty ("name", String()).toString()) : String();
             rowSolo[jj] = readBool (lane, "solo", false);
             rowStepsFromText (lane.getProperty ("steps", String()).toString(), pattern.steps[jj]);
             rowRandomFromText (lane.getProperty ("random", String()).toString(), pattern.steps[jj]);
@@ -269,25 +266,35 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
             if (current != nullptr && current->source == source && ! (source.isEmpty() && kindChanged))
                 continue;
 
+            // A row that already plays the built-in sound keeps it: a fresh bass is synthesised
+            // (1.9 MB with its reversed copy) and the one it replaces retired, on every load.
+            const auto useBuiltIn = [&] {
+                const auto now = sampler.getRowSample (j);
+                const bool kept =
+                    now != nullptr
+                    && (pattern.kind[jj] == 1 ? isBuiltInBassSound (*now) : now == builtInDrumSound (j, builtInKit));
+                if (! kept)
+                    useBuiltInSound (j);
+            };
             int kit = 0, drum = 0;
             if (pattern.kind[jj] != 1 && parseBuiltInSampleId (source, kit, drum))
                 sampler.setRowSample (j, builtInKitSample (juce::jlimit (0, 4, kit), drum));
             else if (source.isEmpty() || source.startsWith ("builtin:") || ! juce::File::isAbsolutePath (source))
-                useBuiltInSound (j);
+                useBuiltIn();
             else if (! loadRowSample (j, juce::File (source)))
-                useBuiltInSound (j);
+                useBuiltIn();
         }
 
         if (extended)
         {
-            const auto slotsTree = data.getChildWithName (idSlots);
+            const auto slotTrees = pn::childrenOfType (data.getChildWithName (idSlots), idSlot, pn::numSlots);
             for (int i = 0; i < pn::numSlots; ++i)
             {
                 auto& slot = slots[(size_t) i];
                 slot = PatternSlot {};
-                const auto slotTree = slotsTree.isValid() ? slotsTree.getChild (i) : ValueTree();
-                if (! slotTree.isValid())
+                if ((size_t) i >= slotTrees.size())
                     continue;
+                const auto& slotTree = slotTrees[(size_t) i];
                 slot.used = readBool (slotTree, "used", false);
                 if (! slot.used)
                     continue;
@@ -295,10 +302,10 @@ void PindrelProcessor::readState (const ValueTree& tree, bool extended)
                 slot.pattern.bars = snapBars (readInt (slotTree, "bars", pattern.bars, 1, 4));
                 slot.fillSeed = readSeed (slotTree, "fill", 0);
                 slot.varySeed = readSeed (slotTree, "vary", 0);
-                for (int k = 0; k < std::min (slotTree.getNumChildren(), pn::numRows); ++k)
+                const auto slotLanes = pn::childrenOfType (slotTree, idLane, pn::numRows);
+                for (size_t kk = 0; kk < slotLanes.size(); ++kk)
                 {
-                    const auto lane = slotTree.getChild (k);
-                    const auto kk = (size_t) k;
+                    const auto& lane = slotLanes[kk];
                     rowStepsFromText (lane.getProperty ("steps", String()).toString(), slot.pattern.steps[kk]);
                     rowRandomFromText (lane.getProperty ("random", String()).toString(), slot.pattern.steps[kk]);
                     slot.pattern.division[kk] = (uint8_t) readInt (lane, "div", 1, 0, 3);

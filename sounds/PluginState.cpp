@@ -220,6 +220,50 @@ String pn::boundedText (const String& text, int maxCharacters, int maxBytes)
     return p.isEmpty() ? text : String (start, p);
 }
 
+std::vector<juce::ValueTree> pn::childrenOfType (const juce::ValueTree& parent, const juce::Identifier& type, int maxCount)
+{
+    std::vector<juce::ValueTree> found;
+    for (const auto& child : parent)
+    {
+        if ((int) found.size() >= maxCount)
+            break;
+        if (child.hasType (type))
+            found.push_back (child);
+    }
+    return found;
+}
+
+bool pn::isHiddenNameCharacter (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x2028 && c <= 0x202e)
+           || (c >= 0x2066 && c <= 0x2069);
+}
+
+String pn::withoutHiddenCharacters (const String& text)
+{
+    String kept;
+    kept.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); ! isHiddenNameCharacter (c))
+            kept += c;
+    return kept;
+}
+
+String pn::cleanTrackName (const String& text)
+{
+    String kept;
+    int characters = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && characters < maxTrackNameCharacters;)
+    {
+        const auto c = p.getAndAdvance();
+        if (isHiddenNameCharacter (c) || (characters == 0 && juce::CharacterFunctions::isWhitespace (c)))
+            continue;
+        kept += c;
+        ++characters;
+    }
+    return boundedText (kept, maxTrackNameCharacters, maxFileNameBytes).trimEnd();
+}
+
 double pn::finiteOr (const juce::var& value, double defaultValue)
 {
     if (value.isVoid())

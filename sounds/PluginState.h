@@ -4,6 +4,7 @@
 #include "engine/Pattern.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::vector<SongChainEntry> chainFromStateText (const juce::String& text);
 
 namespace pn
 {
+// The children of that type in their order, at most maxCount of them. Children of other types
+// (from a newer version) are passed over wherever they stand, so they shift nothing.
+std::vector<juce::ValueTree> childrenOfType (const juce::ValueTree& parent, const juce::Identifier& type, int maxCount);
+
 // A leading decimal integer (optional sign; text after the digits ignored; no digits gives 0),
 // saturated instead of overflowing.
 int64_t parseLeadingInteger (const juce::String& text);
@@ -39,7 +44,16 @@ double finiteOr (const juce::var& value, double defaultValue);
 // At most maxCharacters characters of the text and at most maxBytes bytes of its UTF-8, cut at a
 // character. Free text from a state is bounded by what the editor can show.
 juce::String boundedText (const juce::String& text, int maxCharacters, int maxBytes);
-constexpr int maxTrackNameCharacters = 24;  // the rename rule
+constexpr int maxTrackNameCharacters = 24; // the rename rule
+
+// Whether a name never keeps the character: C0 and C1 controls (TAB, ESC, BEL and U+0085 among
+// them), DEL, the line and paragraph separators and the bidirectional controls, with which a
+// name shown or made part of a file name reads differently from what it holds ("kick\u202Egnp.exe").
+bool isHiddenNameCharacter (juce::juce_wchar c) noexcept;
+juce::String withoutHiddenCharacters (const juce::String& text);
+// A track name as it is stored: hidden characters removed, blanks trimmed at both ends, at most
+// maxTrackNameCharacters characters and maxFileNameBytes bytes. One pass that stops at the bound.
+juce::String cleanTrackName (const juce::String& text);
 constexpr int maxPresetNameCharacters = 60; // the preset name rule
 // The preset name rule's UTF-8 bound: the name, the framework's temporary-file suffix ("_temp" and
 // eight hex digits, a bracketed number when taken) and ".pindrel" stay within a file name's 255 bytes.

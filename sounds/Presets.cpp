@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -397,12 +398,26 @@ int comparePresetFolders (const File& a, const File& b)
     return a.getFileName().compareNatural (b.getFileName(), false);
 }
 
+namespace
+{
+String presetNameWithin (const String& text, int maxBytes)
+{
+    const auto name = pn::boundedText (File::createLegalFileName (pn::withoutHiddenCharacters (text).trim()),
+                                       pn::maxPresetNameCharacters, maxBytes)
+                          .trim();
+    // "." and ".." name the folder itself and its parent.
+    return name.containsOnly (".") ? String() : name;
+}
+} // namespace
+
 String presetNameFromText (const String& text)
 {
     // Bounded in characters and in UTF-8 bytes: the file system counts bytes, and the framework's
     // temporary name beside the preset must fit as well.
-    const auto name =
-        pn::boundedText (File::createLegalFileName (text.trim()), pn::maxPresetNameCharacters, pn::maxPresetNameBytes).trim();
-    // "." and ".." name the folder itself and its parent.
-    return name.containsOnly (".") ? String() : name;
+    return presetNameWithin (text, pn::maxPresetNameBytes);
+}
+
+bool presetNameIsCutToBytes (const String& text)
+{
+    return presetNameWithin (text, pn::maxPresetNameBytes) != presetNameWithin (text, std::numeric_limits<int>::max());
 }

@@ -52,9 +52,12 @@ juce::String createPresetFolder (const juce::String& name, const juce::File& par
 int comparePresetFiles (const juce::File& a, const juce::File& b);
 int comparePresetFolders (const juce::File& a, const juce::File& b);
 
-// The name rule of presets and preset folders: trimmed, a legal file name, at most 60
-// characters, trimmed again; a name of dots only gives an empty name.
+// The name rule of presets and preset folders: without the characters a name never keeps
+// (pn::isHiddenNameCharacter), trimmed, a legal file name, at most 60 characters and 200 bytes,
+// trimmed again; a name of dots only gives an empty name.
 juce::String presetNameFromText (const juce::String& text);
+// Whether the rule's byte bound cut the name, which the 60 characters alone would have kept longer.
+bool presetNameIsCutToBytes (const juce::String& text);
 
 // ".pindrel", the extension of preset files.
 extern const juce::String presetExtension;

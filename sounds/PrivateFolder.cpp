@@ -1,6 +1,7 @@
 #include "sounds/PrivateFolder.h"
 
 #include "engine/FileChecks.h"
+#include "sounds/PluginState.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +15,11 @@ namespace pn
 {
 namespace
 {
-// Whether the folder may hold the private folder: a real directory that is this user's own, or one
-// whose sticky bit keeps other users from renaming or replacing what this user puts in it. In a
-// world-writable folder without it, another user could move the private folder aside mid-export
-// and put a link in its place.
+// Whether the folder may hold the private folder: one whose sticky bit keeps other users from
+// renaming or replacing what this user puts in it, or one that is this user's own and that no
+// one else may write in. Anywhere else another user could move the private folder aside right
+// after it is made and put their own in its place; this user's ownership alone does not stop
+// that when the mode lets the group or everyone write.
 bool isSafeParent (const juce::File& parent)
 {
     const auto path = parent.getFullPathName();
@@ -28,7 +30,7 @@ bool isSafeParent (const juce::File& parent)
     };
     if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
         return false;
-    return info.st_uid == ::geteuid() || (info.st_mode & S_ISVTX) != 0;
+    return (info.st_mode & S_ISVTX) != 0 || (info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0);
 }
 
 FolderHandle privateFolderIn (const juce::File& parent)
@@ -109,13 +111,14 @@ FolderHandle privateTempSubfolder (const juce::String& name)
 juce::String safeFileNamePart (const juce::String& text, int maxBytes)
 {
     // One pass that stops at the byte bound: the text may be a name of any length from a state.
-    // Drops what File::createLegalFileName drops, control characters, and leading dots and blanks.
+    // Drops what File::createLegalFileName drops, the characters a name never keeps (controls,
+    // separators, direction marks), and leading dots and blanks.
     std::string kept;
     kept.reserve ((size_t) std::max (0, maxBytes));
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0)
+        if (isHiddenNameCharacter (c) || juce::CharPointer_ASCII ("\"#@,;:<>*^|?\\/").indexOf (c) >= 0)
             continue;
         if (kept.empty() && (c == '.' || juce::CharacterFunctions::isWhitespace (c)))
             continue;

@@ -115,3 +115,75 @@ TEST (DroppedText, OnlyTheFirstLinesAreRead)
     // Blank lines and comments count as lines read.
     EXPECT_FALSE (pn::droppedTextNamesAFile (lines ("#", pn::maxDroppedTextLines) + kick));
 }
+
+namespace
+{
+// Bytes as the X11 drop hands them over: copied as they are, never checked to be UTF-8.
+juce::String rawText (const std::string& bytes)
+{
+    const auto* s = bytes.c_str();
+    return juce::String (juce::CharPointer_UTF8 (s), juce::CharPointer_UTF8 (s + bytes.size()));
+}
+} // namespace
+
+// A line ending inside a UTF-8 sequence names nothing, and nothing reads past the text.
+TEST (DroppedText, BytesThatAreNotUtf8NameNothing)
+{
+    DropFolder f;
+    const std::string folder = f.dir.getFullPathName().toStdString();
+    // A file whose name is Latin-1 on disk: the drop still names nothing.
+    ASSERT_TRUE (juce::File (folder).isDirectory());
+    const auto latin1 = folder + "/caf\xe9";
+    std::FILE* file = std::fopen (latin1.c_str(), "w");
+    ASSERT_NE (file, nullptr);
+    std::fclose (file);
+
+    for (const std::string& bytes : { std::string ("\xff"), std::string ("\xe2\x82"), std::string ("caf\xe9"), latin1,
+                                      std::string ("/tmp/a\xff\n"), folder + "/kick.wav\xf0\x9f" })
+    {
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+        EXPECT_TRUE (pn::filesNamedInDroppedText (rawText (bytes)).isEmpty());
+        EXPECT_FALSE (pn::droppedTextNamesAFile (rawText (bytes)));
+    }
+
+    // Only the line that is not UTF-8 is passed over.
+    const auto mixed = rawText ("/tmp/a\xff\n" + folder + "/kick.wav\n");
+    EXPECT_EQ (pn::filesNamedInDroppedText (mixed), juce::StringArray (f.path ("kick.wav")));
+    std::remove (latin1.c_str());
+}
+
+// "." and ".." resolve against the root, never against the working or home folder.
+TEST (DroppedText, DotSegmentsStayUnderTheRoot)
+{
+    DropFolder f;
+    f.dir.getChildFile ("special").createDirectory();
+    f.dir.getChildFile ("special/kick.wav").replaceWithText ("x");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto homeKick = home.getChildFile ("kick.wav");
+    homeKick.replaceWithText ("x");
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    f.dir.setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE (pn::filesNamedInDroppedText ("/../special/kick.wav").isEmpty());
+    EXPECT_TRUE (pn::filesNamedInDroppedText ("/../~/kick.wav").isEmpty());
+    EXPECT_TRUE (pn::filesNamedInDroppedText ("file:///../%7E/kick.wav").isEmpty());
+    EXPECT_EQ (pn::filesNamedInDroppedText ("/./."), juce::StringArray ("/"));
+    EXPECT_EQ (pn::filesNamedInDroppedText (f.path ("special") + "/../kick.wav"), juce::StringArray (f.path ("kick.wav")));
+
+    previous.setAsCurrentWorkingDirectory();
+    homeKick.deleteFile();
+}
+
+// Runs of "/" and "/." cost one pass: collapsed within the path bound, refused beyond it.
+TEST (DroppedText, LongRunsOfSeparators)
+{
+    DropFolder f;
+    const auto kick = f.path ("kick.wav");
+    const auto slashes = juce::String::repeatedString ("/", 12288);
+    EXPECT_FALSE (pn::droppedTextNamesAFile (slashes));
+    EXPECT_TRUE (pn::filesNamedInDroppedText (juce::String::repeatedString (slashes + "\n", pn::maxDroppedTextLines)).isEmpty());
+
+    EXPECT_EQ (pn::filesNamedInDroppedText (juce::String::repeatedString ("/", 3000) + kick), juce::StringArray (kick));
+    EXPECT_EQ (pn::filesNamedInDroppedText (juce::String::repeatedString ("/.", 1500) + kick), juce::StringArray (kick));
+    EXPECT_TRUE (pn::filesNamedInDroppedText (juce::String::repeatedString ("/.", 2100) + kick).isEmpty());
+}

@@ -192,6 +192,31 @@ TEST (EditorDrops, PathsDroppedAsText)
     EXPECT_EQ (rig.status(), "Kick = Snare Top");
 }
 
+// Dropped paths are cleaned before they name a file: ".." stops at the root, and a path longer
+// than the system takes names nothing.
+TEST (EditorDrops, DroppedPathsStayUnderTheRoot)
+{
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    SampleFolder folder;
+    const auto kick = folder.wav ("special/kick.wav");
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    folder.dir.setAsCurrentWorkingDirectory();
+    const auto before = rig.editor->getModel().rowSampleName (0);
+
+    const juce::String noKit = "No drum sounds were recognised by name. Drop the files onto rows instead.";
+    for (const juce::String& path : { juce::String ("/../special/kick.wav"), juce::String::repeatedString ("/.", 100000) })
+    {
+        drop (rig, { path }, rowCentre (rig, 0));
+        EXPECT_EQ (rig.status(), noKit);
+        EXPECT_EQ (rig.editor->getModel().rowSampleName (0), before);
+    }
+
+    // Runs of separators and dot segments around a real path still reach it.
+    drop (rig, { "//" + folder.dir.getFullPathName() + "/./x/..//special/kick.wav" }, rowCentre (rig, 0));
+    EXPECT_EQ (rig.status(), "Kick = kick");
+    previous.setAsCurrentWorkingDirectory();
+}
+
 // The hint over the window shows while files are dragged anywhere but over a grid row.
 TEST (EditorDrops, DropHintOnlyAwayFromTheGridRows)
 {

@@ -202,12 +202,13 @@ TEST_F (PresetMenus, PresetsMenuShowsTheTreeHeartedFirstAndFourLevelsDeep)
 {
     buildTree();
     const auto menu = editor().buildPresetsMenu();
-    EXPECT_EQ (texts (menu), juce::StringArray ({ "[My Presets|Groove, Kit And Sound]", "Hearted >", "Alpha >", "Drums >",
-                                                  "L1 >", "X >", "Root", "---", "Save Preset...", "New Folder...",
-                                                  "Show Presets Folder", "Change Presets Folder..." }));
+    EXPECT_EQ (texts (menu), juce::StringArray ({ "[My Presets|Groove, Kit And Sound]", "Hearted >", "Alpha >", "Drums >", "L1 >",
+                                                  "X >", "Root", "---", "Save Preset...", "New Folder...", "Show Presets Folder",
+                                                  "Change Presets Folder..." }));
 
     EXPECT_EQ (texts (subMenu (menu, "Drums")), juce::StringArray ({ "[Drums|1 Preset]", "Dark >", "Top" }));
-    EXPECT_EQ (texts (subMenu (menu, "X")), juce::StringArray ({ "[X|0 Presets]", "Empty. Save A Preset Here With Save Preset..." }));
+    EXPECT_EQ (texts (subMenu (menu, "X")),
+               juce::StringArray ({ "[X|0 Presets]", "Empty. Save A Preset Here With Save Preset..." }));
     EXPECT_EQ (texts (subMenu (menu, "Alpha")).size(), 2);
     EXPECT_FALSE (findItem (subMenu (menu, "X"), "Empty. Save A Preset Here With Save Preset...")->isEnabled);
 
@@ -397,6 +398,14 @@ TEST_F (PresetMenus, SaveIntoThePresetsFolderItselfSaysNoFolder)
     answer ("saveDialog", "CANCEL");
     EXPECT_FALSE (presets.getChildFile ("Never.pindrel").exists());
     EXPECT_EQ (rig->status(), "Saved preset: Root Beat");
+    // A name cut at the byte bound is saved, and the status says the kept name is shorter.
+    const auto drum = String::charToString (0x1f941);
+    rig->editor->showSavePresetDialog();
+    chooseFolder ("My Presets (no folder)");
+    type ("saveDialog", String::repeatedString (drum, 60));
+    answer ("saveDialog", "SAVE");
+    EXPECT_EQ (rig->status(), "Saved preset: " + String::repeatedString (drum, 50) + " (a preset name is kept to 200 bytes)");
+    EXPECT_TRUE (presets.getChildFile (String::repeatedString (drum, 50) + ".pindrel").existsAsFile());
 }
 
 TEST_F (PresetMenus, DotNamesAreRefusedAndNothingLandsOutsideThePresetsFolder)
@@ -530,7 +539,8 @@ TEST_F (PresetMenus, ASubFolderIsTakenWithoutTheQuestion)
         EXPECT_EQ (dialog ("movePresetsDialog"), nullptr);
         EXPECT_EQ (presetsFolder(), drums);
         const auto now = "Presets are now kept in " + drums.getFullPathName() + ".";
-        EXPECT_EQ (rig->status(), c.reportsTheOldOnes ? now + " The old ones are still in " + presets.getFullPathName() + "." : now);
+        EXPECT_EQ (rig->status(),
+                   c.reportsTheOldOnes ? now + " The old ones are still in " + presets.getFullPathName() + "." : now);
     }
 
     // With no presets at all the folder simply changes.

@@ -30,3 +30,21 @@ TEST (EditorModel, WindowWritesReachTheUndoHistory)
         EXPECT_EQ (p.undoStack.size(), ++expected);
     }
 }
+
+// A rename keeps what can be seen: controls, separators and direction marks go, then blanks at
+// the ends, then all past 24 characters.
+TEST (EditorModel, RenameKeepsVisibleCharacters)
+{
+    PindrelProcessor p;
+    EditorModel model (p);
+    const int row = p.addTrack (0);
+    ASSERT_GE (row, 8);
+    juce::String typed = " ";
+    for (const juce::juce_wchar c : { 0x1b, 0x07, 0x09, 0x85, 0x2028, 0x202e, 0x2067, 0x200f })
+        typed << "ab" << juce::String::charToString (c);
+    typed << "cdefghijklmnopqrstuvwxyz";
+    model.setTrackName (row, typed);
+    EXPECT_EQ (p.rowNames[(size_t) row], "ababababababababcdefghij");
+    model.setTrackName (row, "  Sub  Bass \t");
+    EXPECT_EQ (p.rowNames[(size_t) row], "Sub  Bass");
+}

@@ -439,9 +439,14 @@ TEST (ExportNames, StemsAndRowFileNames)
     {
         const char* name;
         const char* expected;
-    } tracks[] = { { "Sub", "09 Sub - " },        { "../../etc/passwd", "09 etcpasswd - " },
-                   { ".hidden", "09 hidden - " }, { "a\nb\tc", "09 abc - " },
-                   { "///", "09 Track 9 - " },    { " . . x", "09 x - " } };
+    } tracks[] = { { "Sub", "09 Sub - " },
+                   { "../../etc/passwd", "09 etcpasswd - " },
+                   { ".hidden", "09 hidden - " },
+                   { "a\nb\tc", "09 abc - " },
+                   { "///", "09 Track 9 - " },
+                   { " . . x", "09 x - " },
+                   // Direction marks and separators would make the name read otherwise.
+                   { "kick\xe2\x80\xaegnp\xe2\x80\x8f\xe2\x81\xa6.exe\xe2\x80\xa8\xc2\x85", "09 kickgnp.exe - " } };
     p.pattern.inUse[8] = true;
     for (const auto& t : tracks)
     {

@@ -3,6 +3,7 @@
 #include "engine/FileChecks.h"
 #include "engine/PindrelProcessor.h"
 #include "sounds/AudioExport.h"
+#include "sounds/NewFolder.h"
 #include "sounds/PrivateFolder.h"
 
 #include "tests/AssertionGuard.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
+#include <thread>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -137,6 +140,11 @@ TEST (HostileFiles, FailedExportRemovesWhatItWrote)
     p.currentBpm.store (130.0);
     p.pattern.steps[0][0].velocity = 127;
 
+    // The user's earlier export, with a file of theirs in it, under the name this export wants.
+    const auto earlier = parent.getChildFile ("Pindrel 2-Step 130bpm A");
+    earlier.createDirectory();
+    earlier.getChildFile ("mine.txt").replaceWithText ("mine");
+
     for (const rlim_t limit : { (rlim_t) 20000, (rlim_t) 400000 })
     {
         const pid_t child = ::fork();
@@ -157,11 +165,12 @@ TEST (HostileFiles, FailedExportRemovesWhatItWrote)
         ASSERT_EQ (::waitpid (child, &status, 0), child);
         ASSERT_TRUE (WIFEXITED (status)) << limit;
         EXPECT_EQ (WEXITSTATUS (status), 0) << limit;
-        EXPECT_EQ (parent.getNumberOfChildFiles (File::findFilesAndDirectories), 0) << limit;
+        EXPECT_EQ (parent.getNumberOfChildFiles (File::findFilesAndDirectories), 1) << limit;
+        EXPECT_EQ (earlier.getChildFile ("mine.txt").loadFileAsString(), "mine") << limit;
     }
 
-    // Without the limit the same export succeeds.
-    EXPECT_NE (p.exportAll (parent, false), File());
+    // Without the limit the same export succeeds, beside the earlier one.
+    EXPECT_EQ (p.exportAll (parent, false), parent.getChildFile ("Pindrel 2-Step 130bpm A2"));
     parent.deleteRecursively();
 }
 
@@ -234,4 +243,117 @@ TEST (HostileFiles, WritesFollowTheOpenedFolderNotItsPath)
     EXPECT_TRUE (elsewhere.isDirectory());
     parent.deleteRecursively();
     elsewhere.deleteRecursively();
+}
+
+// A new folder is made exclusively: a name that is taken, by a folder or a link, even one that
+// appears between two tries, is passed over, never shared.
+TEST (HostileFiles, NewFolderNeverSharesAName)
+{
+    const auto parentPath = freshFolder ("hostile-new-folder");
+    const auto parent = pn::FolderHandle::open (parentPath);
+    ASSERT_TRUE (parent.isOpen());
+    parentPath.getChildFile ("Take").createDirectory();
+    ASSERT_TRUE (parentPath.getChildFile ("nowhere").createSymbolicLink (parentPath.getChildFile ("Take2"), true));
+
+    const auto made = pn::NewFolder::make (parent, "Take");
+    ASSERT_TRUE (made.isOpen());
+    EXPECT_EQ (made.handle().getPath(), parentPath.getChildFile ("Take3"));
+
+    // Two makers at once in one folder: every folder is one maker's alone.
+    std::vector<String> names[2];
+    const auto makeMany = [&parent] (std::vector<String>& out) {
+        for (int i = 0; i < 40; ++i)
+            if (const auto folder = pn::NewFolder::make (parent, "Both"); folder.isOpen())
+                out.push_back (folder.handle().getPath().getFileName());
+    };
+    std::thread first (makeMany, std::ref (names[0]));
+    makeMany (names[1]);
+    first.join();
+    std::set<String> distinct (names[0].begin(), names[0].end());
+    distinct.insert (names[1].begin(), names[1].end());
+    EXPECT_EQ (names[0].size() + names[1].size(), 80u);
+    EXPECT_EQ (distinct.size(), 80u);
+    parentPath.deleteRecursively();
+}
+
+// What a discarded folder takes back is what it recorded; whatever else was put in it meanwhile
+// stays, with the folders that hold it.
+TEST (HostileFiles, DiscardedFolderRemovesOnlyItsOwnFiles)
+{
+    const auto parentPath = freshFolder ("hostile-discard");
+    const auto parent = pn::FolderHandle::open (parentPath);
+    juce::AudioBuffer<float> audio (2, 480);
+    audio.clear();
+
+    for (const bool foreignFile : { true, false })
+    {
+        SCOPED_TRACE (foreignFile ? "with a file of someone else's" : "alone");
+        auto made = pn::NewFolder::make (parent, "Export");
+        ASSERT_TRUE (made.isOpen());
+        const auto* sub = made.makeSubfolder ("stems");
+        ASSERT_NE (sub, nullptr);
+        for (const auto* into : { &made.handle(), sub })
+        {
+            made.willWrite (*into, "loop.wav");
+            ASSERT_TRUE (writeWavWithAcid (audio, 48000.0, 120.0, *into, "loop.wav"));
+        }
+        made.willWrite (*sub, "never written.wav");
+        if (foreignFile)
+            sub->fileFor ("theirs.txt").replaceWithText ("theirs");
+
+        const auto folder = made.handle().getPath();
+        made.discard();
+        EXPECT_FALSE (made.isOpen());
+        if (foreignFile)
+        {
+            EXPECT_EQ (folder.getNumberOfChildFiles (File::findFilesAndDirectories), 1);
+            EXPECT_EQ (folder.getChildFile ("stems").getNumberOfChildFiles (File::findFilesAndDirectories), 1);
+            EXPECT_EQ (folder.getChildFile ("stems/theirs.txt").loadFileAsString(), "theirs");
+        }
+        else
+        {
+            EXPECT_FALSE (folder.exists());
+        }
+    }
+    EXPECT_EQ (parentPath.getNumberOfChildFiles (File::findFilesAndDirectories), 1); // the first, kept
+    parentPath.deleteRecursively();
+}
+
+// The temporary folder holds the private folder when it is sticky, or this user's own and closed
+// to the group and others; else the runtime folder does.
+TEST (HostileFiles, PrivateFolderParentModes)
+{
+    const String tmp = std::getenv ("TMPDIR");
+    const char* runtimeBefore = std::getenv ("XDG_RUNTIME_DIR");
+    const String runtimeKept = runtimeBefore != nullptr ? String (runtimeBefore) : String();
+    const auto runtime = freshFolder ("runtime-modes");
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+    setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+
+    const struct
+    {
+        mode_t mode;
+        bool holdsIt;
+    } cases[] = {
+        { 0700, true }, { 0755, true }, { 01777, true }, { 01770, true }, { 0777, false }, { 0775, false }, { 0757, false },
+    };
+    const auto base = freshFolder ("tmp-modes");
+    for (const auto& c : cases)
+    {
+        const auto parent = base.getChildFile (String (c.mode));
+        parent.createDirectory();
+        ASSERT_EQ (::chmod (parent.getFullPathName().toRawUTF8(), c.mode), 0);
+        setenv ("TMPDIR", parent.getFullPathName().toRawUTF8(), 1);
+        const auto folder = pn::privateTempFolder();
+        EXPECT_EQ (folder.getParentDirectory(), c.holdsIt ? parent : runtime) << std::oct << c.mode;
+        EXPECT_EQ (parent.getNumberOfChildFiles (File::findFilesAndDirectories), c.holdsIt ? 1 : 0) << std::oct << c.mode;
+    }
+
+    setenv ("TMPDIR", tmp.toRawUTF8(), 1);
+    if (runtimeBefore != nullptr)
+        setenv ("XDG_RUNTIME_DIR", runtimeKept.toRawUTF8(), 1);
+    else
+        unsetenv ("XDG_RUNTIME_DIR");
+    base.deleteRecursively();
+    runtime.deleteRecursively();
 }

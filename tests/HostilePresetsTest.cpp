@@ -44,8 +44,16 @@ TEST_F (HostilePresets, NameRuleBoundsTheBytes)
     const auto name = presetNameFromText (String::repeatedString (drum, 60));
     EXPECT_EQ (name, String::repeatedString (drum, 50));
 
+    // Cut at the bytes, which the user cannot foresee, the save dialog says so (the rule tells);
+    // cut at 60 characters, as the rule says, it does not.
+    EXPECT_TRUE (presetNameIsCutToBytes (String::repeatedString (drum, 60)));
+    EXPECT_FALSE (presetNameIsCutToBytes (String::repeatedString (String::charToString (0xe9), 80)));
+    EXPECT_FALSE (presetNameIsCutToBytes (String::repeatedString (drum, 50)));
     PindrelProcessor p;
-    ASSERT_EQ (p.savePreset (String::repeatedString (drum, 60), folder), String());
+    EXPECT_EQ (p.savePreset (String::repeatedString (drum, 60), folder), String());
+    EXPECT_EQ (p.presetName, name);
+    EXPECT_EQ (p.savePreset (String::repeatedString (String::charToString (0xe9), 80), folder), String());
+    EXPECT_EQ (p.savePreset (String::repeatedString (drum, 50), folder), String());
     const auto file = folder.getChildFile (name + ".pindrel");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (p.loadPreset (file), String());

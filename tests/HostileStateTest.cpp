@@ -158,6 +158,33 @@ TEST_F (HostileState, OnlyWhatTheFormatDefinesIsKept)
     EXPECT_EQ (p.rowNames[8], String::repeatedString (String::charToString (0x1f941), 24));
 }
 
+// Controls, separators and direction marks in an old state's track name are gone once it is read:
+// from the name shown, the file names made of it and the row's MIDI file.
+TEST_F (HostileState, TrackNamesReadBackWithoutHiddenCharacters)
+{
+    const auto hidden = [] (std::initializer_list<juce::juce_wchar> cs) {
+        String s;
+        for (auto c : cs)
+            s += c;
+        return s;
+    };
+    auto tree = p.writeState (true);
+    auto lane = tree.getChildWithName ("PindrelData").getChild (8);
+    lane.setProperty ("active", true, nullptr);
+    lane.setProperty ("name",
+                      hidden ({ ' ', 0x1b, 0x07 }) + "09 kick" + hidden ({ 0x09, 0x85, 0x2028, 0x202e, 0x2066, 0x200e, 0x61c })
+                          + "gnp.exe" + hidden ({ 0x202a, 0x2069, 0x200f, 0x7f }) + " ",
+                      nullptr);
+    const auto blob = blobOf (header + tree.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (p.rowNames[8], "09 kickgnp.exe");
+    EXPECT_TRUE (p.rowExportFileName (8, ".mid").startsWith ("09 09 kickgnp.exe - "));
+    const auto midi = p.makeRowMidiSequence (8, false);
+    ASSERT_GT (midi.getNumEvents(), 0);
+    EXPECT_EQ (midi.getEventPointer (0)->message.getTextFromTextMetaEvent(), "09 kickgnp.exe");
+}
+
 TEST (HostileText, BoundedTextCutsAtCharacters)
 {
     const auto four = String::charToString (0x1f941);

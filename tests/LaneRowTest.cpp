@@ -277,8 +277,23 @@ TEST_F (LaneRowTest, DroppedFileLoadsOrSaysItCouldNotBeRead)
 
     log.clear();
     readable = true;
-    row->filesDropped ({ "/samples/kick.wav" }, 1, 1);
+    juce::File loaded;
+    row->onSampleDropped = [&] (int, const juce::File& file) {
+        loaded = file;
+        return readable;
+    };
+    row->filesDropped ({ "/samples/../../kick.wav" }, 1, 1);
     EXPECT_EQ (log, (Log { "audition 0 0.85 0", "loaded" }));
+    EXPECT_EQ (loaded, juce::File ("/kick.wav"));
+
+    // Bytes that are not UTF-8 (from the drop, unchecked) name no file and no name.
+    log.clear();
+    loaded = juce::File();
+    const std::string bytes = "/samples/caf\xe9";
+    row->filesDropped (
+        { juce::String (juce::CharPointer_UTF8 (bytes.c_str()), juce::CharPointer_UTF8 (bytes.c_str() + bytes.size())) }, 1, 1);
+    EXPECT_EQ (log, (Log { "status Couldn't read the dropped file" }));
+    EXPECT_EQ (loaded, juce::File());
 }
 
 TEST_F (LaneRowTest, LockStripAndMenuToggleTheLock)

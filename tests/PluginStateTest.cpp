@@ -98,6 +98,36 @@ TEST (PluginState, ExtendedRoundTripRewritesIdenticalText)
     EXPECT_EQ (b.writeState (true).getChildWithName ("PindrelData")["chain"].toString(), "0 2 2f");
 }
 
+// Elements this version does not know, before, between and after the known ones, shift nothing:
+// lanes and slots are read by their names, in order among their own kind.
+TEST (PluginState, UnknownElementsShiftNothing)
+{
+    PindrelProcessor a;
+    makeInterestingModel (a);
+    a.pattern.steps[1][3].velocity = 44; // a lane of its own beside the slot's
+    const auto expected = extendedText (a);
+
+    auto tree = a.writeState (true);
+    auto data = tree.getChildWithName ("PindrelData");
+    auto slotsTree = data.getChildWithName ("Slots");
+    ASSERT_TRUE (a.slots[0].used);
+    for (auto parent : { data, slotsTree, slotsTree.getChild (0) })
+    {
+        parent.addChild (juce::ValueTree ("Meta").setProperty ("v", 2, nullptr), 0, nullptr);
+        parent.addChild (juce::ValueTree ("Meta"), 3, nullptr);
+        parent.appendChild (juce::ValueTree ("Future"), nullptr);
+    }
+    ASSERT_TRUE (data.getChild (0).hasType ("Meta"));
+
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), blob);
+    PindrelProcessor b;
+    b.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (b.rowNames[8], "Low End");
+    EXPECT_EQ (b.pattern.steps[2][5], a.pattern.steps[2][5]);
+    EXPECT_EQ (extendedText (b), expected);
+}
+
 TEST (PluginState, ShortFormLeavesSongStateAlone)
 {
     PindrelProcessor a;
@@ -296,6 +326,24 @@ TEST (PluginState, SampleRule)
     ASSERT_NE (p.sampler.getRowSample (9), nullptr);
     EXPECT_TRUE (p.sampler.getRowSample (9)->source.isEmpty());
     EXPECT_TRUE (p.sampler.getRowSample (9)->name.contains ("Sub Bass"));
+
+    // A row that plays the built-in sound keeps that very sample through every load that asks
+    // for it again (a missing file, a kit identifier on a "Bass" row, an undo step).
+    const auto bass = p.sampler.getRowSample (9);
+    const auto kit = p.sampler.getRowSample (1);
+    p.sampler.purgeRetired (p.millisecondClock.now() + 10000, 0);
+    for (const char* source : { "/no/such/bass.wav", "builtin:0/0", "", "relative.wav" })
+    {
+        lane.setProperty ("sample", source, nullptr);
+        if (! juce::String (source).startsWith ("builtin:"))
+            tree.getChildWithName ("PindrelData").getChild (1).setProperty ("sample", source, nullptr);
+        p.readState (tree, true);
+        EXPECT_EQ (p.sampler.getRowSample (9), bass) << source;
+        p.restoreSnapshot (p.stateAsXmlText());
+        EXPECT_EQ (p.sampler.getRowSample (9), bass) << source;
+    }
+    EXPECT_EQ (p.sampler.getRowSample (1), kit);
+    EXPECT_TRUE (p.sampler.retired.empty());
 }
 
 TEST (PluginState, MissingParametersAreBackFilled)

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -47,6 +48,8 @@ int main (int argc, char** argv)
         const std::string home (dir);
         const std::string tmp = home + "/tmp";
         juce::File (tmp).createDirectory();
+        // Closed to others whatever the umask: the private folder is made only in such a folder.
+        ::chmod (tmp.c_str(), 0700);
         setenv ("HOME", home.c_str(), 1);
         setenv ("TMPDIR", tmp.c_str(), 1);
     }

@@ -11,12 +11,20 @@
 
 namespace
 {
+// The processor's clock: each input comes a retirement period after the one before.
+juce::uint32 fuzzMilliseconds = 0;
+constexpr juce::uint32 retiredSampleAgeMs = 2000;
+
 // Built once and never torn down: the fuzzer ends with exit(), after which the framework's
 // own statics are already gone.
 PindrelProcessor& processor()
 {
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* p = new PindrelProcessor();
+    static auto* p = [] {
+        auto* made = new PindrelProcessor();
+        made->millisecondClock.source = [] { return fuzzMilliseconds; };
+        return made;
+    }();
     juce::ignoreUnused (juce);
     return *p;
 }
@@ -53,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             p.restoreSnapshot (text);
         }
     }
+
+    // Samples the input replaced go as the processor's timer lets them go (no audio block is
+    // running here), so a long run holds only what the model holds.
+    fuzzMilliseconds += retiredSampleAgeMs + 1;
+    p.sampler.purgeRetired (p.millisecondClock.now(), retiredSampleAgeMs);
 
     const auto problem = model_checks::findIllegalValue (p);
     if (problem.isNotEmpty())

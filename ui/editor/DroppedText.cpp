@@ -1,11 +1,15 @@
 #include "ui/editor/DroppedText.h"
 
+#include "sounds/DroppedPaths.h"
+
+#include <cstring>
+
 namespace pn
 {
 namespace
 {
 // No path is longer than this, even fully percent-encoded; longer lines are not looked at.
-constexpr int maxLineLength = 3 * 4096;
+constexpr size_t maxLineBytes = 3 * (size_t) maxPathBytes;
 
 int hexValue (char c)
 {
@@ -79,40 +83,34 @@ juce::String pathOfLine (juce::String line)
 
     // Only a path from the root: a relative path would be read against whatever the
     // working folder happens to be, and "~" against the home folder.
-    if (! line.startsWithChar ('/'))
-        return {};
-    return line;
+    return droppedPath (line);
 }
 
-// Walks the first lines of the text; stops early when `first` is set and one is found.
-// Walks by character pointer: indexing a framework string by characters counts from its start.
+// Walks the first lines of the text by their bytes; stops early when `first` is set and one is
+// found. The text comes from the drop unchecked: a line that is not well-formed UTF-8 names
+// nothing, and no framework string is made of it (its character walk would read past the end).
 juce::StringArray scan (const juce::String& text, bool first)
 {
     juce::StringArray found;
-    auto p = text.getCharPointer();
-    for (int lines = 0; lines < maxDroppedTextLines && ! p.isEmpty(); ++lines)
+    const char* s = text.toRawUTF8();
+    const char* const end = s + std::strlen (s);
+    for (int lines = 0; lines < maxDroppedTextLines && s < end; ++lines)
     {
-        const auto lineStart = p;
-        int length = 0;
-        while (! p.isEmpty() && *p != '\n')
+        const auto* newline = static_cast<const char*> (std::memchr (s, '\n', (size_t) (end - s)));
+        const char* const lineEnd = newline != nullptr ? newline : end;
+        const auto length = (size_t) (lineEnd - s);
+        if (length <= maxLineBytes && juce::CharPointer_UTF8::isValidString (s, (int) length))
         {
-            ++p;
-            ++length;
-        }
-
-        if (length <= maxLineLength)
-        {
-            const auto path = pathOfLine (juce::String (lineStart, p));
+            // One stat per candidate, the only file-system work done here.
+            const auto path = pathOfLine (juce::String::fromUTF8 (s, (int) length));
             if (path.isNotEmpty() && juce::File (path).exists())
             {
-                found.add (juce::File (path).getFullPathName());
+                found.add (path);
                 if (first)
                     break;
             }
         }
-
-        if (! p.isEmpty())
-            ++p;
+        s = newline != nullptr ? newline + 1 : end;
     }
     return found;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/editor/PindrelEditor.h"
 
+#include "sounds/DroppedPaths.h"
 #include "ui/editor/DroppedText.h"
 
 int PindrelEditor::dropRowAt (juce::Point<int> gridPoint) const
@@ -45,7 +46,8 @@ void PindrelEditor::fileDragExit (const juce::StringArray&)
 void PindrelEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
     fileDragExit (files);
-    handleDroppedFiles (files, x, y);
+    // Bounded and cleaned before any juce::File is made of them (see droppedPath).
+    handleDroppedFiles (pn::droppedPaths (files), x, y);
 }
 
 bool PindrelEditor::isInterestedInTextDrag (const juce::String& text)

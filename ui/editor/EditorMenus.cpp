@@ -65,8 +65,7 @@ void PindrelEditor::reportLoaded (const String& message)
         return;
     }
     const auto name = model.presetName();
-    setStatus ((EditorModel::isBuiltInFeelName (name) ? "Loaded Feel: " : "Loaded Preset: ") + name
-               + ". Undo takes you back.");
+    setStatus ((EditorModel::isBuiltInFeelName (name) ? "Loaded Feel: " : "Loaded Preset: ") + name + ". Undo takes you back.");
 }
 
 void PindrelEditor::stepOwnPreset (int delta)
@@ -177,8 +176,8 @@ void PindrelEditor::showPresetsFolder()
 
 void PindrelEditor::choosePresetsFolder()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose where Pindrel keeps your presets", model.presetsFolder(),
-                                                       String());
+    fileChooser =
+        std::make_unique<juce::FileChooser> ("Choose where Pindrel keeps your presets", model.presetsFolder(), String());
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                               [safe = SafeEditor (this)] (const juce::FileChooser& chooser) {
                                   if (safe != nullptr && chooser.getResult() != File())
@@ -319,8 +318,8 @@ void PindrelEditor::savePresetFromDialog (int result)
     if (result != 1)
         return;
 
-    const auto folder = juce::isPositiveAndBelow (saveFolderIndex, saveFolderPaths.size()) ? saveFolderPaths[saveFolderIndex]
-                                                                                            : String();
+    const auto folder =
+        juce::isPositiveAndBelow (saveFolderIndex, saveFolderPaths.size()) ? saveFolderPaths[saveFolderIndex] : String();
     // A folder that is no longer inside the presets folder (the presets moved meanwhile) is
     // not written into.
     if (folder.isNotEmpty() && ! fileAt (folder).isAChildOf (model.presetsFolder()))
@@ -336,13 +335,16 @@ void PindrelEditor::savePresetFromDialog (int result)
         return;
     }
     model.setLastSaveFolder (folder);
-    setStatus ("Saved preset: " + model.presetName() + (folder.isNotEmpty() ? " in " + File (folder).getFileName() : String()));
+    // A cut at the byte bound (four-byte characters, say) is one the user cannot foresee, so the
+    // status says the name kept is shorter.
+    setStatus ("Saved preset: " + model.presetName() + (folder.isNotEmpty() ? " in " + File (folder).getFileName() : String())
+               + (model.presetNameIsCutToBytes (name) ? " (a preset name is kept to 200 bytes)" : String()));
 }
 
 void PindrelEditor::showNewFolderDialog (std::function<void (const File&)> callback)
 {
-    auto dialog = makeDialog ("New folder", "A folder in My Presets. It shows as its own menu under My Presets.",
-                              "newFolderDialog");
+    auto dialog =
+        makeDialog ("New folder", "A folder in My Presets. It shows as its own menu under My Presets.", "newFolderDialog");
     dialog->addTextEditor ("name", {}, "Name");
     dialog->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -436,8 +438,8 @@ void PindrelEditor::movePresetsAndReport (int answer)
     }
     else
     {
-        setStatus ("Presets are now kept in " + target.getFullPathName() + ". The old ones are still in "
-                   + old.getFullPathName() + ".");
+        setStatus ("Presets are now kept in " + target.getFullPathName() + ". The old ones are still in " + old.getFullPathName()
+                   + ".");
     }
 }
 
@@ -471,17 +473,16 @@ juce::PopupMenu PindrelEditor::buildFeelsMenu()
 void PindrelEditor::showFeelsMenu()
 {
     const auto area = patternDisplay.localAreaToGlobal (patternDisplay.getFeelsButtonBounds());
-    buildFeelsMenu().showMenuAsync (
-        menuOptionsAt (patternDisplay)
-            .withTargetScreenArea (area)
-            .withMinimumWidth (220)
-            .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards),
-        [display = juce::Component::SafePointer<PatternDisplay> (&patternDisplay)] (int) {
-            if (display == nullptr)
-                return;
-            display->feelsPressed = false;
-            display->repaint();
-        });
+    buildFeelsMenu().showMenuAsync (menuOptionsAt (patternDisplay)
+                                        .withTargetScreenArea (area)
+                                        .withMinimumWidth (220)
+                                        .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards),
+                                    [display = juce::Component::SafePointer<PatternDisplay> (&patternDisplay)] (int) {
+                                        if (display == nullptr)
+                                            return;
+                                        display->feelsPressed = false;
+                                        display->repaint();
+                                    });
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "engine/PindrelProcessor.h"
 #include "sounds/BuiltInFeels.h"
 #include "sounds/BuiltInKits.h"
+#include "sounds/PluginState.h"
 #include "sounds/Presets.h"
 #include "ui/editor/PindrelEditor.h"
 
@@ -562,7 +563,7 @@ void EditorModel::setTrackName (int row, const juce::String& name)
 {
     if (row < pn::numDrumRows || row >= pn::numRows)
         return;
-    processor.rowNames[index (row)] = name.trim().substring (0, 24);
+    processor.rowNames[index (row)] = pn::cleanTrackName (name);
     processor.notifyModelChanged (pn::rowsChanged);
 }
 
@@ -814,6 +815,11 @@ juce::String EditorModel::presetNameFromText (const juce::String& text)
 {
     return ::presetNameFromText (text);
 }
+bool EditorModel::presetNameIsCutToBytes (const juce::String& typed)
+{
+    return ::presetNameIsCutToBytes (typed);
+}
+
 juce::String EditorModel::savePreset (const juce::String& name, const juce::File& folder)
 {
     return processor.savePreset (name, folder);

@@ -231,6 +231,9 @@ public:
     // The name a preset or preset folder typed as text is saved under; empty when refused.
     static juce::String presetNameFromText (const juce::String& text);
     juce::String savePreset (const juce::String& name, const juce::File& folder); // none: the presets folder
+    // Whether the typed name was cut at the byte bound of preset names (which the 60-character
+    // rule does not let the user foresee).
+    static bool presetNameIsCutToBytes (const juce::String& typed);
     juce::String loadPreset (const juce::File& file);
     juce::String stepPreset (int delta);
     // The folder the save dialog last saved into, empty for the presets folder itself.

@@ -1,5 +1,6 @@
 #include "ui/widgets/LaneRow.h"
 
+#include "sounds/DroppedPaths.h"
 #include "ui/look/FontBank.h"
 #include "ui/look/Icons.h"
 #include "ui/look/Palette.h"
@@ -588,8 +589,8 @@ void LaneRow::filesDropped (const juce::StringArray& files, int, int)
     dropHighlight = false;
     if (! files.isEmpty() && onSampleDropped)
     {
-        const auto& path = files[0];
-        const bool absolute = juce::File::isAbsolutePath (path);
+        const auto path = pn::droppedPath (files[0]);
+        const bool absolute = path.isNotEmpty();
         if (absolute && onSampleDropped (row, juce::File (path)))
         {
             if (onAudition)
@@ -600,8 +601,8 @@ void LaneRow::filesDropped (const juce::StringArray& files, int, int)
         }
         else if (onStatus)
         {
-            const auto name = absolute ? juce::File (path).getFileName() : path.fromLastOccurrenceOf ("/", false, false);
-            onStatus ("Couldn't read " + name);
+            const auto name = absolute ? juce::File (path).getFileName() : pn::droppedFileName (files[0]);
+            onStatus (name.isNotEmpty() ? "Couldn't read " + name : juce::String ("Couldn't read the dropped file"));
         }
     }
     repaint();
