@@ -1,12 +1,17 @@
 #include "tests/EditorHarness.h"
+#include "tests/EditorRig.h"
+#include "tests/LookTestHelpers.h"
 #include "tests/X11Display.h"
 
 #include "ui/editor/Deadlines.h"
 #include "ui/look/FontBank.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/AlignedImageCache.h"
 #include "ui/widgets/BusPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace editor_harness;
 
@@ -581,5 +586,112 @@ TEST (EditorRefresh, DialogsOfTheStandaloneFormGetABackdrop)
         content.reset();
         rig.tick();
         testing_helpers::drainMessages();
+    }
+}
+
+// After a second of the instance clock with the transport stopped and nothing changed, the tick
+// slows to 250 ms; a model notice, a parameter change, the mouse or playing brings it back.
+TEST (EditorRefresh, TheTickQuietensWhenNothingHappens)
+{
+    EditorRig rig (Wrapper::wrapperType_VST3);
+    auto& p = *rig.processor;
+    auto& editor = *rig.editor;
+    const auto quieten = [&rig, &editor] {
+        rig.tick();
+        rig.advance (PindrelEditor::quietAfterMs - 1);
+        rig.tick();
+        EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::activeRefreshMs);
+        rig.advance (1);
+        rig.tick();
+        EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::quietRefreshMs);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> wake;
+    } cases[] = {
+        { "a model notice", [&p] { p.generate(); } },
+        { "a parameter change", [&p] { p.parameters.getParameter ("swing")->setValueNotifyingHost (0.7f); } },
+        { "the mouse", [&editor] {
+             const juce::Point<float> at (200.0f, 200.0f);
+             editor.mouseMove (testing_helpers::mouseEvent (editor, at, at, 0, {}));
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        quieten();
+        c.wake();
+        testing_helpers::drainMessages();
+        EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::activeRefreshMs);
+    }
+
+    // Playing keeps it quick however long nothing else happens.
+    quieten();
+    p.previewPlaying.store (true);
+    p.playheadBeats.store (0.5);
+    rig.tick();
+    rig.advance (5000);
+    rig.tick();
+    EXPECT_EQ (editor.getRefreshInterval(), PindrelEditor::activeRefreshMs);
+}
+
+// The controls keep their last paint as images: after changes from the model, a parameter, a
+// click and the playhead, the window paints what it paints with every control's cache new, at
+// pixel scales 1 and 2.
+TEST (EditorRefresh, CachedControlsShowTheirPresentState)
+{
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        EditorRig rig (Wrapper::wrapperType_VST3);
+        auto& p = *rig.processor;
+        auto& editor = *rig.editor;
+        const auto render = [&] {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * scale),
+                               juce::roundToInt ((float) editor.getHeight() * scale), true, juce::SoftwareImageType());
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            editor.paintEntireComponent (g, true);
+            return image;
+        };
+        // Every cached control with a new, empty cache.
+        const auto afresh = [&] {
+            for (auto* child : editor.getChildren())
+                if (dynamic_cast<AlignedImageCache*> (child->getCachedComponentImage()) != nullptr)
+                    AlignedImageCache::attachTo (*child);
+            return render();
+        };
+
+        const struct
+        {
+            const char* what;
+            std::function<void()> change;
+        } cases[] = {
+            { "a generated groove", [&p] { p.generate(); } },
+            { "a macro parameter", [&p] { p.parameters.getParameter ("density")->setValueNotifyingHost (0.9f); } },
+            { "another row", [&editor] { editor.selectRow (3); } },
+            { "a toggle clicked", [&rig] { testing_helpers::click (rig.get<juce::ToggleButton> ("bakeSwingToggle")); } },
+            { "a lock written into the model", [&p] { p.rowLocked[3] = true; } },
+            { "the doubled groove", [&rig] { testing_helpers::click (rig.get<juce::TextButton> ("doubleButton")); } },
+            { "playing", [&p] {
+                 p.previewPlaying.store (true);
+                 p.playheadBeats.store (2.3);
+             } },
+        };
+
+        (void) afresh();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            const auto before = render();
+            c.change();
+            testing_helpers::drainMessages();
+            rig.tick();
+            const auto after = render();
+            EXPECT_FALSE (looktest::identical (after, before));
+            EXPECT_TRUE (looktest::identical (after, afresh()));
+        }
     }
 }

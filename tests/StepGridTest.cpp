@@ -221,33 +221,35 @@ TEST_F (StepGridTest, PaintDragFollowsThePointerAlongItsRow)
 {
     show (Pattern());
 
-    // From an empty cell: adds the row default on every new step, also with the
-    // pointer over another row; the last painted step again changes nothing.
+    // From an empty cell: adds the row default on every step the pointer passed, the columns a
+    // fast pointer skipped between two events included, also with the pointer over another row;
+    // the last painted step again changes nothing.
     down (cell (6, 2));
     drag (cell (6, 3));
-    drag (cell (0, 5));
+    drag (cell (0, 6)); // skips 4 and 5
     const auto before = log.size();
-    drag (cell (1, 5));
+    drag (cell (1, 6));
     EXPECT_EQ (log.size(), before);
-    up (cell (1, 5));
+    up (cell (1, 6));
 
     const auto& shaker = grid.getPattern().steps[6];
-    for (const int s : { 2, 3, 5 })
+    for (int s = 2; s <= 6; ++s)
         EXPECT_EQ (shaker[(size_t) s].velocity, 60) << s;
-    EXPECT_EQ (shaker[4].velocity, 0);
-    EXPECT_EQ (grid.getPattern().steps[0][5].velocity, 0);
+    EXPECT_EQ (shaker[7].velocity, 0);
+    EXPECT_EQ (grid.getPattern().steps[0][6].velocity, 0);
     EXPECT_EQ (joinedLog(), "steps 6 | audition 6 0.472 0 | edit 6 | steps 6 | edit 6 | steps 6 | edit 6");
     EXPECT_EQ (grid.dragRow, -1);
 
-    // From a filled cell: erases, and passing empty steps reports nothing.
+    // From a filled cell: erases, leftwards as well, one change per event; a jump over only
+    // empty steps reports nothing.
     log.clear();
-    down (cell (6, 3));
-    drag (cell (6, 4));
-    drag (cell (6, 5));
-    up (cell (6, 5));
-    EXPECT_EQ (shaker[2].velocity, 60);
-    EXPECT_EQ (shaker[3].velocity, 0);
-    EXPECT_EQ (shaker[5].velocity, 0);
+    down (cell (6, 5));
+    drag (cell (6, 2));
+    drag (cell (6, 0));
+    up (cell (6, 0));
+    for (int s = 0; s <= 5; ++s)
+        EXPECT_EQ (shaker[(size_t) s].velocity, 0) << s;
+    EXPECT_EQ (shaker[6].velocity, 60);
     EXPECT_EQ (joinedLog(), "steps 6 | edit 6 | steps 6 | edit 6");
     EXPECT_TRUE (live == grid.getPattern());
 }
@@ -576,4 +578,106 @@ TEST_F (StepGridTest, PaintClampsOutOfRangeSteps)
                 same = odd.getPixelAt (x, y) == legal.getPixelAt (x, y);
         EXPECT_TRUE (same);
     }
+}
+
+// What a change repaints, painted over the picture from before it, gives the picture a whole
+// paint gives after it: the areas cover everything that moved and the clipped paint draws
+// everything the clip touches (glows reaching across cell gaps included). Local changes stay
+// local: a playhead step or an edit repaints a small part of the grid.
+TEST_F (StepGridTest, RepaintedAreasPaintLikeTheWholeGrid)
+{
+    struct Recorder : juce::CachedComponentImage
+    {
+        juce::RectangleList<int> areas;
+        juce::Component* owner = nullptr;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            areas.add (owner->getLocalBounds());
+            return false;
+        }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            areas.add (area);
+            return false;
+        }
+        void releaseResources() override {}
+    };
+
+    grid.displayRows = { 0, 1, 2, 8 };
+    grid.setSize (640, 16 + 4 * 30);
+    grid.setVisible (true);
+    Pattern base;
+    base.division[1] = 3; // 1/32
+    base.inUse[8] = true;
+    base.kind[8] = 1;
+    for (const int s : { 0, 4, 5, 9, 10 })
+        base.steps[0][(size_t) s] = step (127, 2, 60, 1, 3);
+    for (const int s : { 8, 9, 10, 11, 20 })
+        base.steps[1][(size_t) s] = step (70);
+    base.steps[8][6] = step (100);
+    base.steps[8][6].length = 4; // beats 1.5 to 2.5
+
+    auto withHit = base;
+    withHit.steps[2][6] = step (110);
+    std::array<bool, 12> silentClap {};
+    silentClap[2] = true;
+
+    struct Case
+    {
+        const char* what;
+        double fromBeat;
+        std::function<void()> change;
+        bool local;
+    };
+    const Case cases[] = {
+        { "the playhead's next sixteenth", 1.0, [this] { grid.setPlayheadBeat (1.25); }, true },
+        { "the playhead into a note", 1.25, [this] { grid.setPlayheadBeat (1.5); }, true },
+        { "the playhead out of a note", 2.25, [this] { grid.setPlayheadBeat (2.5); }, true },
+        { "stopping", 1.5, [this] { grid.setPlayheadBeat (-1.0); }, true },
+        { "a hit drawn", 1.0, [&] { grid.setPattern (withHit); }, true },
+        { "a row silenced", 1.0, [&] { grid.setSilentRows (silentClap); }, true },
+        { "two bars become one", 1.0, [&] { auto one = base; one.bars = 1; grid.setPattern (one); }, false },
+    };
+
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + " at scale " + juce::String (scale));
+            show (base);
+            grid.setSilentRows ({});
+            grid.setPlayheadBeat (c.fromBeat);
+            auto picture = snapshot (scale);
+
+            auto* recorder = new Recorder();
+            recorder->owner = &grid;
+            grid.setCachedComponentImage (recorder); // owned by the grid; installing it repaints
+            recorder->areas.clear();
+            c.change();
+            const auto areas = recorder->areas;
+            grid.setCachedComponentImage (nullptr);
+
+            ASSERT_FALSE (areas.isEmpty());
+            int repainted = 0; // the list's rectangles never overlap
+            for (const auto& r : areas)
+                repainted += r.getWidth() * r.getHeight();
+            if (c.local)
+            {
+                EXPECT_LT (repainted, grid.getWidth() * grid.getHeight() / 3); // one row of four at most
+            }
+            for (const auto& area : areas) // one by one, so that each clip is tight
+            {
+                juce::Graphics g (picture);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                if (g.reduceClipRegion (area))
+                    grid.paintEntireComponent (g, true);
+            }
+
+            const auto whole = snapshot (scale);
+            int differing = 0;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    differing += whole.getPixelAt (x, y) != picture.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+        }
 }

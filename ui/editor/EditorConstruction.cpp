@@ -444,6 +444,7 @@ void PindrelEditor::buildGridSection()
     stepGrid.onStepsEdited = [this] (int row, const RowSteps& steps) { model.setRowSteps (row, steps); };
     stepGrid.onAudition = [this] (int row, float level, int pitch) { model.audition (row, pitch, level); };
     stepGrid.onEdit = [this] (int row) { onRowEdited (row); };
+    stepGrid.clock = [this] { return model.now(); };
     stepGrid.setComponentID ("stepGrid");
     addAndMakeVisible (stepGrid);
 

@@ -263,6 +263,7 @@ bool PindrelEditor::selectNeighbourRow (int delta)
 // the keyboard focus the framework's window took back to the host's window.
 void PindrelEditor::mouseDown (const juce::MouseEvent& event)
 {
+    wakeRefresh();
     auto* clicked = event.eventComponent;
     if (clicked == nullptr)
         return;

@@ -25,7 +25,6 @@ juce::uint64 mix (juce::uint64 h, juce::uint64 v) noexcept
 }
 
 constexpr juce::uint64 hashSeed = 0xcbf29ce484222325ull;
-constexpr juce::uint64 stoppedGridHash = ~(juce::uint64) 1; // never made by a playing grid (top bit clear)
 
 juce::uint64 mixText (juce::uint64 h, const juce::String& text) noexcept
 {
@@ -51,7 +50,34 @@ void PindrelEditor::ModelNotices::modelChanged (uint32_t changeMask)
 {
     if ((changeMask & pn::presetChanged) != 0)
         editor.presetFileCheck.valid = false;
+    editor.wakeRefresh();
     editor.refresh();
+}
+
+void PindrelEditor::ParameterNotices::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        editor.wakeRefresh();
+    else
+        touched.store (true);
+}
+
+//==============================================================================
+void PindrelEditor::wakeRefresh()
+{
+    lastRefreshActivity = model.now();
+    paceRefresh (lastRefreshActivity, true);
+}
+
+// The held timer of a test stays held; the interval is still followed.
+void PindrelEditor::paceRefresh (juce::uint32 now, bool busy)
+{
+    if (busy)
+        lastRefreshActivity = now;
+    const int interval = now - lastRefreshActivity >= (juce::uint32) quietAfterMs ? quietRefreshMs : activeRefreshMs;
+    refreshInterval = interval;
+    if (isTimerRunning() && getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 int PindrelEditor::getNumLiveEditors() noexcept
@@ -88,6 +114,7 @@ void PindrelEditor::refresh()
     stepGrid.setSilentRows (silent);
     stepGrid.setRowNames (names);
 
+    const int visibleBarsBefore = stepGrid.visibleBars, firstBarBefore = stepGrid.firstVisibleBar;
     stepGrid.visibleBars = pattern.bars == 1 ? 1 : 2;
 
     const bool pages = pattern.bars == 4;
@@ -104,8 +131,10 @@ void PindrelEditor::refresh()
     updateRowControls();
     updateLcdText();
 
+    // The grid's setters repaint the rows that changed; the bars shown move every cell.
     updateSoundView();
-    stepGrid.repaint();
+    if (stepGrid.visibleBars != visibleBarsBefore || stepGrid.firstVisibleBar != firstBarBefore)
+        stepGrid.repaint();
     followSelectedRow();
 }
 
@@ -184,39 +213,58 @@ const PindrelEditor::PresetFileCheck& PindrelEditor::checkPresetFile (juce::uint
 
 void PindrelEditor::updateLcdText()
 {
-    const int style = juce::jmax (0, styleSelector.getSelectedItemIndex());
+    // The texts are built again only when what they are made of changed.
+    LcdInputs inputs;
+    inputs.style = juce::jmax (0, styleSelector.getSelectedItemIndex());
+    inputs.slot = model.modelSlot();
+    inputs.song = model.isSongMode();
+    inputs.songBeats = inputs.song ? model.songLengthBeats() : 0.0;
+    inputs.bars = model.bars();
+    inputs.presetFileExists = checkPresetFile (model.now()).exists;
+    inputs.presetName = inputs.presetFileExists ? juce::String() : model.presetName();
+    inputs.bpm = model.currentBpm();
+    inputs.length = lengthSelector.getSelectedItemIndex();
+
+    for (int i = 0; i < (int) lengthButtons.size(); ++i)
+        if (lengthButtons[(size_t) i].getToggleState() != (i == inputs.length))
+            lengthButtons[(size_t) i].setToggleState (i == inputs.length, juce::dontSendNotification);
+
+    if (inputs == lcdInputs)
+        return;
+    lcdInputs = inputs;
+    tickChanged = true;
+
+    const int style = inputs.style;
     const auto styleName = getStyleName (style).toUpperCase();
     const auto sep = " " + middleDot + " ";
 
-    const auto slot = juce::String::charToString ((juce::juce_wchar) ('A' + model.modelSlot()));
+    const auto slot = juce::String::charToString ((juce::juce_wchar) ('A' + inputs.slot));
     juce::String longText, shortText;
-    if (model.isSongMode())
+    if (inputs.song)
     {
         // Ties to even, as the default rounding mode does.
-        const auto songBars = juce::String ((int) std::nearbyint (model.songLengthBeats() * 0.25));
+        const auto songBars = juce::String ((int) std::nearbyint (inputs.songBeats * 0.25));
         shortText = "SONG " + songBars + " BARS";
         longText = shortText + sep + "EDIT " + slot;
     }
     else
     {
-        const int bars = model.bars();
+        const int bars = inputs.bars;
         shortText = "SLOT " + slot;
         longText = shortText + sep + juce::String (bars) + (bars == 1 ? " BAR" : " BARS");
     }
 
     juce::String feelName;
-    const auto& presetFile = checkPresetFile (model.now());
-    if (! presetFile.exists)
+    if (! inputs.presetFileExists)
     {
-        const auto current = model.presetName();
         for (const auto& feel : builtInFeels())
-            if (feel.name == current)
+            if (feel.name == inputs.presetName)
                 feelName = feel.name.contains (" - ") ? feel.name.fromFirstOccurrenceOf (" - ", false, false).toUpperCase()
                                                       : juce::String();
     }
 
     const auto info =
-        (feelName.isEmpty() ? longText : feelName + sep + shortText) + sep + juce::String (model.currentBpm(), 1) + " BPM";
+        (feelName.isEmpty() ? longText : feelName + sep + shortText) + sep + juce::String (inputs.bpm, 1) + " BPM";
 
     const auto key = styleName + info;
     if (key != lcdKey)
@@ -225,11 +273,6 @@ void PindrelEditor::updateLcdText()
         patternDisplay.setTexts (styleName, info);
         patternDisplay.repaint();
     }
-
-    const int length = lengthSelector.getSelectedItemIndex();
-    for (int i = 0; i < (int) lengthButtons.size(); ++i)
-        if (lengthButtons[(size_t) i].getToggleState() != (i == length))
-            lengthButtons[(size_t) i].setToggleState (i == length, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -380,6 +423,7 @@ void PindrelEditor::updatePerfBar (juce::uint32 now)
     if (h == lastPerfBarHash)
         return;
     lastPerfBarHash = h;
+    tickChanged = true;
 
     perfBar.setView (bar);
     perfBar.grooveBox.setGroove (hasGroove, model.grooveName(), model.grooveSwingPercent());
@@ -428,6 +472,7 @@ void PindrelEditor::updateHeaderIcons (juce::uint32 now)
 void PindrelEditor::timerCallback()
 {
     const auto now = model.now();
+    tickChanged = parameterNotices.touched.exchange (false);
 
     // 1-2. Backdrops behind the standalone form's dialogs; those whose dialog went are deleted.
     updateDialogBackdrops();
@@ -441,6 +486,7 @@ void PindrelEditor::timerCallback()
     if (beat != lastPlayheadBeat)
     {
         lastPlayheadBeat = beat;
+        tickChanged = true;
         repaint (headerStrip);
     }
 
@@ -450,24 +496,12 @@ void PindrelEditor::timerCallback()
     if (! playProperties.contains (LookProperty::ledLevel) || (double) playProperties[LookProperty::ledLevel] != led)
     {
         playProperties.set (LookProperty::ledLevel, led);
+        tickChanged = true;
         playButton.repaint();
     }
 
-    // 6. The grid: the current step of every shown row at its own division.
-    stepGrid.setPlayheadBeat (p); // repaints itself when a drawn position moves
-    juce::uint64 gridHash = stoppedGridHash;
-    if (p >= 0.0)
-    {
-        juce::uint64 h = 0;
-        for (const int row : stepGrid.displayRows)
-            h = h * 131 + (juce::uint64) std::floor (p * stepsPerBeatForDivision (model.rowDivision (row)));
-        gridHash = h >> 1;
-    }
-    if (gridHash != lastGridHash)
-    {
-        lastGridHash = gridHash;
-        stepGrid.repaint();
-    }
+    // 6. The grid draws again only the cells and header tick the playhead left and entered.
+    stepGrid.setPlayheadBeat (p);
 
     // 7. Lane rows: lock and focus.
     for (int r = 0; r < pn::numRows; ++r)
@@ -483,6 +517,7 @@ void PindrelEditor::timerCallback()
     if (laneHash != lastLaneHash)
     {
         lastLaneHash = laneHash;
+        tickChanged = true;
         refreshVelocityLane(); // the lane's setters repaint it only where its content changed
     }
 
@@ -491,11 +526,14 @@ void PindrelEditor::timerCallback()
     if (tempoSlider.isVisible() != tempoShown)
     {
         tempoSlider.setVisible (tempoShown);
+        tickChanged = true;
         resized();
     }
 
     // 10-11.
+    const auto statusBefore = statusLabel.getText();
     showStatusLine (now);
+    tickChanged = tickChanged || statusLabel.getText() != statusBefore;
     if (playButton.getToggleState() != model.isPreviewPlaying())
         playButton.setToggleState (model.isPreviewPlaying(), juce::dontSendNotification);
 
@@ -530,4 +568,9 @@ void PindrelEditor::timerCallback()
     // 18-21.
     updateBusButton();
     updateHeaderIcons (now);
+
+    // The pace of the next ticks: quiet once nothing moved or changed for a while.
+    const bool busy = tickChanged || p >= 0.0 || model.isPreviewPlaying() || model.isHostPlaying() || model.pendingSlot() >= 0
+                      || fillLit || varyLit;
+    paceRefresh (now, busy);
 }

@@ -3,6 +3,7 @@
 #include "ui/editor/EditorPainting.h"
 #include "ui/editor/SettingsFile.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/AlignedImageCache.h"
 
 namespace
 {
@@ -38,6 +39,13 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     // yet: they are made again with this one, whatever window the editor goes into.
     sendLookAndFeelChange();
 
+    // Each control keeps its last paint as an image, so that a repaint of the window blits what
+    // did not change. The step grid draws its cells from images of its own and repaints a column
+    // at every step of play, which a cache of the whole grid would only draw twice.
+    for (auto* child : getChildren())
+        if (child != &stepGrid)
+            AlignedImageCache::attachTo (*child);
+
     // 4. TOOLTIPS as the settings file has it (on when it says nothing).
     tooltipsToggle.setToggleState (pn::readSetting ("tooltips", 1.0) != 0.0, juce::dontSendNotification);
     setTooltipsEnabled (tooltipsToggle.getToggleState());
@@ -45,8 +53,9 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
     // 5-6. The differences between the standalone program and a host.
     applyFormDifferences();
 
-    // 7. Model changes refresh the window while it exists.
+    // 7. Model changes refresh the window while it exists; parameter changes wake its tick.
     model.addModelListener (&modelNotices);
+    processor.addListener (&parameterNotices);
 
     // 8. Size and limits.
     setResizable (true, true);
@@ -72,7 +81,7 @@ PindrelEditor::PindrelEditor (PindrelProcessor& p)
         hostKeys = std::make_unique<HostKeys> (*this);
 
     // 12. Deadlines start at the present, so none reads as pending.
-    statusExpiry = fillLitUntil = varyLitUntil = model.now();
+    statusExpiry = fillLitUntil = varyLitUntil = lastRefreshActivity = model.now();
     rebuildActiveRows();
     refresh();
     selectRow (0);
@@ -94,6 +103,7 @@ PindrelEditor::~PindrelEditor()
     soundView.clearRowParameters(); // ends a handle drag's gestures; its callbacks reach this editor
     stopTimer();
     model.removeModelListener (&modelNotices);
+    processor.removeListener (&parameterNotices);
 
     if (limitedWindow != nullptr && limitedWindow->getConstrainer() == &standaloneLimits)
         limitedWindow->setConstrainer (previousConstrainer);
@@ -151,7 +161,25 @@ void PindrelEditor::setTooltipsEnabled (bool enabled)
     {
         tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 500);
         tooltipWindow->setComponentID ("tooltipWindow");
+        tooltipWindow->addComponentListener (&gridTooltipPlacement);
     }
+}
+
+// The framework places a tip beside the pointer; over the grid it would hide the row being
+// edited, so the grid moves it off that row.
+void PindrelEditor::GridTooltipPlacement::componentMovedOrResized (juce::Component& tip, bool, bool)
+{
+    if (placing || tip.getParentComponent() != &editor)
+        return;
+
+    auto& grid = editor.stepGrid;
+    const auto inGrid = grid.getLocalArea (&editor, tip.getBounds());
+    const auto placed = grid.placeTooltip (inGrid, grid.getLocalArea (&editor, editor.getLocalBounds()));
+    if (placed == inGrid)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (placing, true);
+    tip.setBounds (editor.getLocalArea (&grid, placed));
 }
 
 void PindrelEditor::refreshLaneRow (int row)

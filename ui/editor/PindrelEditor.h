@@ -21,6 +21,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -91,6 +92,11 @@ public:
     void refreshTickNow() { timerCallback(); }
     // Stops the refresh timer for good; tests that drive the tick themselves hold it.
     void holdTimer() { stopTimer(); }
+    // The refresh tick's pace: activeRefreshMs while anything happens, quietRefreshMs once a
+    // second of the instance clock has passed with the transport stopped and nothing changed. A
+    // model notice, a parameter change or the mouse over the window brings it back at once.
+    int getRefreshInterval() const noexcept { return refreshInterval; }
+    static constexpr int activeRefreshMs = 33, quietRefreshMs = 250, quietAfterMs = 1000;
     // How often paint() rebuilt (all or part of) the background cache.
     int getBackgroundBuildCount() const noexcept { return backgroundBuilds; }
     static int getNumLiveEditors() noexcept;
@@ -116,6 +122,8 @@ public:
     // key-up is used when its key-down was.
     bool hostKey (const juce::KeyPress& key, bool keyDown);
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseMove (const juce::MouseEvent&) override { wakeRefresh(); }
+    void mouseDrag (const juce::MouseEvent&) override { wakeRefresh(); }
     void fileDragEnter (const juce::StringArray& files, int x, int y) override { fileDragMove (files, x, y); }
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
@@ -297,6 +305,18 @@ private:
     PindrelLookAndFeel lookAndFeel;
     bool installedDefaultLookAndFeel = false;
 
+    // Moves the grid's tooltip off the pointer's row; it outlives the tooltip window it hears.
+    struct GridTooltipPlacement : juce::ComponentListener
+    {
+        explicit GridTooltipPlacement (PindrelEditor& e)
+            : editor (e)
+        {
+        }
+        void componentMovedOrResized (juce::Component& tip, bool wasMoved, bool wasResized) override;
+        PindrelEditor& editor;
+        bool placing = false;
+    };
+    GridTooltipPlacement gridTooltipPlacement { *this };
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     PatternDisplay patternDisplay;
@@ -325,7 +345,6 @@ private:
     juce::Slider tempoSlider;
     std::unique_ptr<juce::SliderParameterAttachment> tempoAttachment;
     juce::String lcdKey;
-    juce::uint64 lastGridHash = neverHashed;
 
     std::array<MacroFader, 7> macroFaders;
 
@@ -405,7 +424,6 @@ private:
 
     //==============================================================================
     // Refresh (EditorRefresh.cpp)
-    static constexpr juce::uint64 neverHashed = ~(juce::uint64) 0;
 
     // The editor hears the processor's change notices through this member, which
     // also counts the editors alive.
@@ -445,6 +463,43 @@ private:
     };
     PresetFileCheck presetFileCheck;
     const PresetFileCheck& checkPresetFile (juce::uint32 now);
+
+    // Parameter changes from any thread; the message thread's wake the tick at once, the others'
+    // are seen on the next tick, however slow.
+    struct ParameterNotices : juce::AudioProcessorListener
+    {
+        explicit ParameterNotices (PindrelEditor& e)
+            : editor (e)
+        {
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        PindrelEditor& editor;
+        std::atomic<bool> touched { false };
+    };
+    ParameterNotices parameterNotices { *this };
+
+    int refreshInterval = activeRefreshMs;
+    juce::uint32 lastRefreshActivity = 0;
+    bool tickChanged = false; // the running tick changed something it shows
+    void wakeRefresh();
+    void paceRefresh (juce::uint32 now, bool busy);
+
+    // What the LCD texts are made of, as the last rebuild saw it.
+    struct LcdInputs
+    {
+        int style = -1, slot = -1, bars = -1, length = -2;
+        bool song = false, presetFileExists = false;
+        double songBeats = -1.0, bpm = -1.0;
+        juce::String presetName;
+        bool operator== (const LcdInputs& o) const noexcept
+        {
+            return style == o.style && slot == o.slot && bars == o.bars && length == o.length && song == o.song
+                   && presetFileExists == o.presetFileExists && songBeats == o.songBeats && bpm == o.bpm
+                   && presetName == o.presetName;
+        }
+    };
+    LcdInputs lcdInputs;
 
     std::vector<std::unique_ptr<RackBackdrop>> dialogBackdrops;
     int backgroundBuilds = 0;

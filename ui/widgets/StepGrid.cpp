@@ -2,6 +2,7 @@
 
 #include "ui/look/FontBank.h"
 #include "ui/look/Palette.h"
+#include "ui/widgets/CellImageCache.h"
 
 #include <cmath>
 
@@ -69,21 +70,33 @@ void StepGrid::setPattern (const Pattern& p)
     if (pattern == p)
         return;
 
+    // Only the rows whose steps, division or kind changed are drawn again, unless the bars did.
+    const bool whole = pattern.bars != p.bars;
+    std::array<bool, pn::numRows> changed {};
+    for (size_t r = 0; r < changed.size(); ++r)
+        changed[r] = pattern.steps[r] != p.steps[r] || pattern.division[r] != p.division[r] || pattern.kind[r] != p.kind[r];
+
     pattern = p;
-    repaint();
+    if (whole)
+    {
+        repaint();
+        return;
+    }
+    for (int r = 0; r < pn::numRows; ++r)
+        if (changed[(size_t) r])
+            repaintRow (r);
 }
 
 void StepGrid::setPlayheadBeat (double beats)
 {
-    // Repaint only when one of the drawn playhead positions (the header's
-    // sixteenth or a row's step at any division) moves.
-    bool moved = false;
-    for (const int k : { 2, 4, 6, 8 })
-        moved = moved || playheadStep (beats, k) != playheadStep (playheadBeat, k);
-
+    const double before = playheadBeat;
     playheadBeat = beats;
-    if (moved)
-        repaint();
+
+    juce::RectangleList<int> areas;
+    addPlayheadAreas (areas, before, beats);
+    areas.consolidate();
+    for (const auto& area : areas)
+        repaint (area);
 }
 
 void StepGrid::setSilentRows (const std::array<bool, pn::numRows>& silent)
@@ -91,8 +104,10 @@ void StepGrid::setSilentRows (const std::array<bool, pn::numRows>& silent)
     if (silentRows == silent)
         return;
 
+    for (int r = 0; r < pn::numRows; ++r)
+        if (silentRows[(size_t) r] != silent[(size_t) r])
+            repaintRow (r);
     silentRows = silent;
-    repaint();
 }
 
 void StepGrid::setRowNames (const std::array<juce::String, pn::numRows>& names)
@@ -100,8 +115,88 @@ void StepGrid::setRowNames (const std::array<juce::String, pn::numRows>& names)
     if (rowNames == names)
         return;
 
+    // Only the drop highlight shows a name.
+    if (fileDragRow >= 0 && fileDragRow < pn::numRows && rowNames[(size_t) fileDragRow] != names[(size_t) fileDragRow])
+        repaintRow (fileDragRow);
     rowNames = names;
-    repaint();
+}
+
+//==============================================================================
+juce::Rectangle<int> StepGrid::rowArea (int displayIndex) const noexcept
+{
+    // The cells' glow reaches half a pixel past the row; anti-aliasing one more.
+    const float top = rowTop (displayIndex);
+    return juce::Rectangle<float> (0.0f, top - 2.0f, (float) getWidth(), rowHeight() + 4.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+void StepGrid::repaintRow (int row)
+{
+    if (const int index = displayIndexOfRow (row); index >= 0)
+        repaint (rowArea (index));
+}
+
+void StepGrid::addPlayheadAreas (juce::RectangleList<int>& areas, double from, double to) const
+{
+    const float width = (float) getWidth();
+
+    // The header's playhead tick: the old and the new sixteenth's column.
+    const int sixteenths = visibleBars * 16;
+    const float d = width / (float) juce::jmax (sixteenths, 1);
+    const auto tickColumn = [&] (double beats) {
+        return beats < 0.0 ? -1 : playheadStep (beats, 4) - 16 * firstVisibleBar;
+    };
+    const int oldTick = tickColumn (from), newTick = tickColumn (to);
+    if (oldTick != newTick)
+        for (const int c : { oldTick, newTick })
+            if (c >= 0 && c < sixteenths)
+                areas.add (juce::Rectangle<float> ((float) c * d - 1.0f, 0.0f, d + 5.0f, (float) headerHeight)
+                               .getSmallestIntegerContainer());
+
+    // Each row: the cell the playhead left and the one it entered, and on a note row the notes
+    // whose playing state changed.
+    for (int index = 0; index < (int) displayRows.size(); ++index)
+    {
+        const int row = displayRows[(size_t) index];
+        if (row < 0 || row >= pn::numRows)
+            continue;
+
+        const int spb = stepsPerBar (pattern, row);
+        const int perBeat = juce::jmax (spb / 4, 1);
+        const int oldStep = playheadStep (from, perBeat), newStep = playheadStep (to, perBeat);
+        if (oldStep == newStep)
+            continue;
+
+        const int columns = visibleSteps (row);
+        const int firstStep = spb * firstVisibleBar;
+        for (const int step : { oldStep, newStep })
+            if (step >= firstStep && step < firstStep + columns)
+                areas.add (cellBounds (index, step - firstStep, columns, spb).expanded (1.0f).getSmallestIntegerContainer());
+
+        if (! isPitched (pattern, row))
+            continue;
+
+        const int length = pattern.getRowLength (row);
+        const auto covering = [&] (int step) { return step >= 0 && step < length ? findHitCoveringStep (pattern, row, step) : -1; };
+        const int oldNote = covering (oldStep), newNote = covering (newStep);
+        if (oldNote == newNote)
+            continue;
+
+        for (const int start : { oldNote, newNote })
+        {
+            if (start < 0)
+                continue;
+            const int end = start + juce::jlimit (1, length - start, (int) pattern.steps[(size_t) row][(size_t) start].length) - 1;
+            const int first = juce::jmax (start, firstStep) - firstStep;
+            const int last = juce::jmin (end, firstStep + columns - 1) - firstStep;
+            if (first <= last)
+                areas.add (cellBounds (index, first, columns, spb)
+                               .getUnion (cellBounds (index, last, columns, spb))
+                               .expanded (1.0f)
+                               .getSmallestIntegerContainer());
+        }
+    }
 }
 
 //==============================================================================
@@ -294,7 +389,13 @@ void StepGrid::commitRow (int row, const RowSteps& before, bool audition, float 
         onEdit (row);
 
     if (safe != nullptr)
-        repaint();
+    {
+        lastEditTime = now();
+        editedSinceStart = true;
+    }
+
+    if (safe != nullptr)
+        repaintRow (row);
 }
 
 void StepGrid::endGesture() noexcept
@@ -474,18 +575,80 @@ void StepGrid::mouseDrag (const juce::MouseEvent& e)
         if (step == dragStep)
             return;
 
+        // Every step from the last painted one to this one: a fast pointer skips columns
+        // between two motion events.
+        const int from = dragStep >= 0 && dragStep < length ? dragStep : step;
+        for (int i = juce::jmin (from, step); i <= juce::jmax (from, step); ++i)
+        {
+            if (i == dragStep)
+                continue;
+            auto& s = steps[(size_t) i];
+            s.velocity = (uint8_t) (paintAdds ? defaultVelocityForRow (dragRow) : 0);
+            resetHitFields (s);
+        }
         dragStep = step;
-        auto& s = steps[(size_t) step];
-        s.velocity = (uint8_t) (paintAdds ? defaultVelocityForRow (dragRow) : 0);
-        resetHitFields (s);
     }
 
     commitRow (dragRow, before, false, 0.0f, 0);
 }
 
-void StepGrid::mouseUp (const juce::MouseEvent&)
+void StepGrid::mouseUp (const juce::MouseEvent& e)
 {
     endGesture();
+    pointer = e.getPosition();
+}
+
+void StepGrid::mouseMove (const juce::MouseEvent& e)
+{
+    pointer = e.getPosition();
+}
+
+void StepGrid::mouseEnter (const juce::MouseEvent& e)
+{
+    pointer = e.getPosition();
+}
+
+void StepGrid::mouseExit (const juce::MouseEvent&)
+{
+    pointer.reset();
+}
+
+//==============================================================================
+juce::uint32 StepGrid::now() const
+{
+    return clock ? clock() : juce::Time::getMillisecondCounter();
+}
+
+juce::String StepGrid::getTooltip()
+{
+    // The tip would open over the cells just drawn: it waits until editing has paused.
+    if (editedSinceStart && now() - lastEditTime < tooltipPauseMs)
+        return {};
+    return juce::SettableTooltipClient::getTooltip();
+}
+
+juce::Rectangle<int> StepGrid::placeTooltip (juce::Rectangle<int> tip, juce::Rectangle<int> area) const
+{
+    if (! pointer.has_value())
+        return tip;
+
+    const int index = pointer->y >= headerHeight ? rowIndexAtY (pointer->y) : -1;
+    if (index < 0)
+        return tip;
+
+    const int top = (int) std::floor (rowTop (index));
+    const int bottom = (int) std::ceil (rowTop (index) + rowHeight());
+    if (tip.getBottom() <= top || tip.getY() >= bottom)
+        return tip;
+
+    // Below the row when it fits in the area, else above it, else on the side with more room.
+    constexpr int gap = 8;
+    const int below = bottom + gap, above = top - gap - tip.getHeight();
+    if (below + tip.getHeight() <= area.getBottom())
+        return tip.withY (below);
+    if (above >= area.getY())
+        return tip.withY (above);
+    return tip.withY (area.getBottom() - bottom > top - area.getY() ? below : above);
 }
 
 void StepGrid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -530,15 +693,135 @@ void StepGrid::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
 }
 
 //==============================================================================
+namespace
+{
+// A cell without a hit: its fill and a faint line along its top.
+void drawCellBackground (juce::Graphics& g, juce::Rectangle<float> cell, juce::Colour fill, float r)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (cell, r);
+    if (cell.getWidth() > 2.0f * r)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
+        g.fillRect (cell.getX() + r, cell.getY(), cell.getWidth() - 2.0f * r, 1.0f);
+    }
+}
+
+// What a drum hit's drawing depends on.
+struct HitLook
+{
+    juce::Colour rowColour;
+    int velocity = 0, chance = 100, rolls = 1, pitch = 0, offset = 0;
+    bool onPlayhead = false, dimmed = false;
+    float radius = 2.5f;
+
+    CellImageCache::Look key() const noexcept
+    {
+        return { 2u | (onPlayhead ? 1u << 8 : 0u) | (dimmed ? 1u << 9 : 0u) | (juce::uint32) rolls << 12
+                     | (juce::uint32) (offset < 0 ? 1 : offset > 0 ? 2 : 0) << 16,
+                 rowColour.getARGB(),
+                 (juce::uint32) velocity | (juce::uint32) chance << 8 | (juce::uint32) (juce::uint8) pitch << 16,
+                 (juce::uint32) std::lround (radius * 8.0f), 0u, 0u };
+    }
+};
+
+// A drum hit over its cell: glow, gradient body, highlight, chance cover and number, pitch
+// offset, timing triangle and roll dividers. Reaches 3 px (the glow) past the cell.
+void drawHit (juce::Graphics& g, juce::Rectangle<float> cell, const HitLook& h)
+{
+    const juce::Colour white = juce::Colours::white;
+    const float r = h.radius;
+    const bool dimmed = h.dimmed;
+    const float a = juce::jlimit (0.35f, 1.0f, (float) h.velocity / 127.0f * 0.8f + 0.2f);
+
+    auto hit = h.rowColour.withMultipliedBrightness (0.45f + 0.55f * a).withMultipliedSaturation (0.75f + 0.25f * a);
+    if (h.onPlayhead)
+        hit = towardWhite (hit, 0.25f);
+    if (dimmed)
+        hit = withScaledAlpha (hit, 0.3);
+
+    if (! dimmed)
+    {
+        g.setColour (withAlphaFraction (h.rowColour, 0.22 * a * a + 0.06));
+        g.fillRoundedRectangle (cell.expanded (3.0f), r + 3.0f);
+    }
+
+    g.setGradientFill (
+        juce::ColourGradient::vertical (towardWhite (hit, 0.22f * a), cell.getY(), scaledRgb (hit, 0.8696f), cell.getBottom()));
+    g.fillRoundedRectangle (cell, r);
+
+    g.setColour (withAlphaFraction (white, dimmed ? 0.1 : 0.45));
+    g.fillRect (cell.getX() + 2.0f, cell.getY() + 1.0f, juce::jmax (cell.getWidth() - 4.0f, 0.0f), 1.0f);
+
+    const auto textColour = withAlphaFraction (white, dimmed ? 0.3 : 0.85);
+    const float strip = juce::jmin (0.45f * cell.getHeight(), 14.0f);
+    const bool wide = cell.getWidth() > 16.0f;
+    const bool chanceShown = h.chance < 100 && wide;
+
+    if (h.chance < 100)
+    {
+        g.setColour (Palette::window.withAlpha ((juce::uint8) 140));
+        g.fillRoundedRectangle (cell.withHeight (cell.getHeight() * (float) (100 - h.chance) / 100.0f), 2.0f);
+
+        if (chanceShown)
+        {
+            g.setColour (textColour);
+            g.setFont (condensedFont (juce::jmin (0.42f * cell.getWidth(), 10.0f)));
+            g.drawText (juce::String (h.chance), cell.withHeight (strip), juce::Justification::centred, false);
+        }
+    }
+
+    if (h.pitch != 0 && wide)
+    {
+        const auto area = cell.withHeight (strip).translated (0.0f, chanceShown ? strip - 2.0f : 0.0f);
+        g.setColour (textColour);
+        g.setFont (condensedFont (juce::jmin (0.38f * cell.getWidth(), 9.5f)));
+        g.drawText ((h.pitch > 0 ? "+" : "") + juce::String (h.pitch), area, juce::Justification::centred, false);
+    }
+
+    if (h.offset != 0)
+    {
+        const float k = juce::jmin (0.22f * cell.getWidth(), 5.0f);
+        const float top = cell.getY() + 2.0f;
+        juce::Path triangle;
+        if (h.offset < 0)
+        {
+            const float x = cell.getX() + 2.0f;
+            triangle.addTriangle (x, top + k * 0.5f, x + k, top, x + k, top + k);
+        }
+        else
+        {
+            const float x = cell.getRight() - k - 2.0f;
+            triangle.addTriangle (x, top, x, top + k, x + k, top + k * 0.5f);
+        }
+        g.setColour (withAlphaFraction (white, dimmed ? 0.3 : 0.9));
+        g.fillPath (triangle);
+    }
+
+    if (h.rolls > 1)
+    {
+        g.setColour (Palette::window.withAlpha ((juce::uint8) 217));
+        for (int i = 1; i < h.rolls; ++i)
+            g.fillRect (cell.getX() + (float) i * cell.getWidth() / (float) h.rolls - 1.0f, cell.getY() + 2.0f, 2.0f,
+                        juce::jmax (cell.getHeight() - 4.0f, 0.0f));
+    }
+}
+
+// How far a cell's drawing reaches past its column: the glow and anti-aliased edges.
+constexpr float cellReach = 5.0f;
+} // namespace
+
 void StepGrid::paint (juce::Graphics& g)
 {
     const float width = (float) getWidth();
     const double p = playheadBeat;
     const juce::Colour white = juce::Colours::white;
+    const auto clip = g.getClipBounds().toFloat();
 
     g.fillAll (juce::Colour (0xff0b0d0e));
 
     // Header: a tick per sixteenth, the bar numbers.
+    if (clip.getY() < (float) headerHeight)
     {
         const int sixteenths = visibleBars * 16;
         const float d = width / (float) juce::jmax (sixteenths, 1);
@@ -548,6 +831,11 @@ void StepGrid::paint (juce::Graphics& g)
         g.setFont (condensedFont (10.0f));
         for (int c = 0; c < sixteenths; ++c)
         {
+            // A bar number reaches 22 px right of its column's start.
+            const float left = (float) c * d;
+            if (left - cellReach > clip.getRight() || left + juce::jmax (d, 22.0f) + cellReach < clip.getX())
+                continue;
+
             const bool onPlayhead = c == playSixteenth;
             const bool onBeat = c % 4 == 0;
             const float h = onPlayhead ? 8.0f : onBeat ? 6.0f : 3.0f;
@@ -566,12 +854,16 @@ void StepGrid::paint (juce::Graphics& g)
         }
     }
 
-    // Rows.
+    // Rows: only the cells whose drawing reaches into the clip, each from the cell images.
     const int shown = (int) displayRows.size();
     for (int index = 0; index < shown; ++index)
     {
         const int row = displayRows[(size_t) index];
         if (row < 0 || row >= pn::numRows)
+            continue;
+
+        const float top = rowTop (index);
+        if (top - cellReach > clip.getBottom() || top + rowHeight() + cellReach < clip.getY())
             continue;
 
         const bool dimmed = silentRows[(size_t) row];
@@ -586,21 +878,23 @@ void StepGrid::paint (juce::Graphics& g)
         const auto rowColour = rowColours[(size_t) row];
         const auto& steps = pattern.steps[(size_t) row];
 
-        for (int column = 0; column < columns; ++column)
+        const float w = width / (float) juce::jmax (columns, 1);
+        const int firstColumn = juce::jmax (0, (int) std::floor ((clip.getX() - cellReach) / w));
+        const int lastColumn = juce::jmin (columns - 1, (int) std::floor ((clip.getRight() + cellReach) / w));
+
+        for (int column = firstColumn; column <= lastColumn; ++column)
         {
             const int stepIndex = firstStep + column;
             const auto cell = cellBounds (index, column, columns, spb);
             const bool onPlayhead = stepIndex == playStep;
 
-            g.setColour (onPlayhead                    ? juce::Colour (0xff3a4044)
-                         : (column / perBeat) % 2 == 0 ? Palette::menu
-                                                       : juce::Colour (0xff2a2e32));
-            g.fillRoundedRectangle (cell, r);
-            if (cell.getWidth() > 2.0f * r)
-            {
-                g.setColour (white.withAlpha ((juce::uint8) 15));
-                g.fillRect (cell.getX() + r, cell.getY(), cell.getWidth() - 2.0f * r, 1.0f);
-            }
+            const auto fill = onPlayhead                    ? juce::Colour (0xff3a4044)
+                              : (column / perBeat) % 2 == 0 ? Palette::menu
+                                                            : juce::Colour (0xff2a2e32);
+            cellImages.draw (g, cell, 1.0f, { 1u, fill.getARGB(), 0u, (juce::uint32) std::lround (r * 8.0f), 0u, 0u },
+                             [fill, r] (juce::Graphics& ig, juce::Rectangle<float> area) {
+                                 drawCellBackground (ig, area, fill, r);
+                             });
 
             if (pitched || stepIndex >= length || stepIndex >= pn::maxSteps)
                 continue;
@@ -609,81 +903,18 @@ void StepGrid::paint (juce::Graphics& g)
             if (s.velocity == 0)
                 continue;
 
-            const float a = juce::jlimit (0.35f, 1.0f, (float) s.velocity / 127.0f * 0.8f + 0.2f);
-            const int chance = juce::jlimit (1, 100, (int) s.chance);
-            const int rolls = juce::jlimit (1, 3, (int) s.rolls);
-
-            auto hit = rowColour.withMultipliedBrightness (0.45f + 0.55f * a).withMultipliedSaturation (0.75f + 0.25f * a);
-            if (onPlayhead)
-                hit = towardWhite (hit, 0.25f);
-            if (dimmed)
-                hit = withScaledAlpha (hit, 0.3);
-
-            if (! dimmed)
-            {
-                g.setColour (withAlphaFraction (rowColour, 0.22 * a * a + 0.06));
-                g.fillRoundedRectangle (cell.expanded (3.0f), r + 3.0f);
-            }
-
-            g.setGradientFill (juce::ColourGradient::vertical (towardWhite (hit, 0.22f * a), cell.getY(),
-                                                               scaledRgb (hit, 0.8696f), cell.getBottom()));
-            g.fillRoundedRectangle (cell, r);
-
-            g.setColour (withAlphaFraction (white, dimmed ? 0.1 : 0.45));
-            g.fillRect (cell.getX() + 2.0f, cell.getY() + 1.0f, juce::jmax (cell.getWidth() - 4.0f, 0.0f), 1.0f);
-
-            const auto textColour = withAlphaFraction (white, dimmed ? 0.3 : 0.85);
-            const float strip = juce::jmin (0.45f * cell.getHeight(), 14.0f);
-            const bool wide = cell.getWidth() > 16.0f;
-            const bool chanceShown = chance < 100 && wide;
-
-            if (chance < 100)
-            {
-                g.setColour (Palette::window.withAlpha ((juce::uint8) 140));
-                g.fillRoundedRectangle (cell.withHeight (cell.getHeight() * (float) (100 - chance) / 100.0f), 2.0f);
-
-                if (chanceShown)
-                {
-                    g.setColour (textColour);
-                    g.setFont (condensedFont (juce::jmin (0.42f * cell.getWidth(), 10.0f)));
-                    g.drawText (juce::String (chance), cell.withHeight (strip), juce::Justification::centred, false);
-                }
-            }
-
-            if (s.pitch != 0 && wide)
-            {
-                const auto area = cell.withHeight (strip).translated (0.0f, chanceShown ? strip - 2.0f : 0.0f);
-                g.setColour (textColour);
-                g.setFont (condensedFont (juce::jmin (0.38f * cell.getWidth(), 9.5f)));
-                g.drawText ((s.pitch > 0 ? "+" : "") + juce::String ((int) s.pitch), area, juce::Justification::centred, false);
-            }
-
-            if (s.offset != 0)
-            {
-                const float k = juce::jmin (0.22f * cell.getWidth(), 5.0f);
-                const float top = cell.getY() + 2.0f;
-                juce::Path triangle;
-                if (s.offset < 0)
-                {
-                    const float x = cell.getX() + 2.0f;
-                    triangle.addTriangle (x, top + k * 0.5f, x + k, top, x + k, top + k);
-                }
-                else
-                {
-                    const float x = cell.getRight() - k - 2.0f;
-                    triangle.addTriangle (x, top, x, top + k, x + k, top + k * 0.5f);
-                }
-                g.setColour (withAlphaFraction (white, dimmed ? 0.3 : 0.9));
-                g.fillPath (triangle);
-            }
-
-            if (rolls > 1)
-            {
-                g.setColour (Palette::window.withAlpha ((juce::uint8) 217));
-                for (int i = 1; i < rolls; ++i)
-                    g.fillRect (cell.getX() + (float) i * cell.getWidth() / (float) rolls - 1.0f, cell.getY() + 2.0f, 2.0f,
-                                juce::jmax (cell.getHeight() - 4.0f, 0.0f));
-            }
+            HitLook hit;
+            hit.rowColour = rowColour;
+            hit.velocity = s.velocity;
+            hit.chance = juce::jlimit (1, 100, (int) s.chance);
+            hit.rolls = juce::jlimit (1, 3, (int) s.rolls);
+            hit.pitch = s.pitch;
+            hit.offset = s.offset;
+            hit.onPlayhead = onPlayhead;
+            hit.dimmed = dimmed;
+            hit.radius = r;
+            cellImages.draw (g, cell, 4.0f, hit.key(),
+                             [&hit] (juce::Graphics& ig, juce::Rectangle<float> area) { drawHit (ig, area, hit); });
         }
 
         if (! pitched)
@@ -705,6 +936,8 @@ void StepGrid::paint (juce::Graphics& g)
 
             const auto bar =
                 cellBounds (index, first - firstStep, columns, spb).getUnion (cellBounds (index, last - firstStep, columns, spb));
+            if (! bar.expanded (1.0f).intersects (clip))
+                continue;
             const bool playing = playStep >= start && playStep <= end;
 
             auto fill = playing ? towardWhite (rowColour, 0.2f) : rowColour;

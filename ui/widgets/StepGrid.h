@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/Pattern.h"
+#include "ui/widgets/CellImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The main drawing surface: one lane of step cells for every shown row under a
@@ -57,6 +59,10 @@ public:
     std::vector<int> displayRows { 0, 1, 2, 3, 4, 5, 6, 7 }; // rows shown, top to bottom
     int expandedIndex = -1;                                  // display index under which the gap opens, -1 none
     int expandedGap = 0;                                     // height of that gap in px
+
+    // The clock the tooltip's pause after an edit is measured on, in milliseconds; set by the
+    // editor to the instance's clock (the framework's millisecond counter when empty).
+    std::function<juce::uint32()> clock;
 
     // Callbacks, set by the editor; each is tested before it is called.
     std::function<void (int row, const RowSteps& steps)> onStepsEdited;
@@ -117,7 +123,20 @@ public:
     static int columnAtX (int x, int gridWidth, int columns) noexcept;
 
     //==============================================================================
+    // The tooltip: empty until tooltipPauseMs have passed since the last edit made here.
+    juce::String getTooltip() override;
+    static constexpr juce::uint32 tooltipPauseMs = 2000;
+
+    // Where the grid's tooltip may go: `tip` (grid coordinates) moved off the row under the
+    // pointer, below it when it fits inside `area`, else above it; unchanged when the pointer is
+    // not over a row or the tip misses the row.
+    juce::Rectangle<int> placeTooltip (juce::Rectangle<int> tip, juce::Rectangle<int> area) const;
+
+    //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
@@ -128,14 +147,26 @@ private:
     // the rows, in the header or gap, or beyond the row's length.
     bool locate (juce::Point<int> pos, int& displayIndex, int& row, int& step) const noexcept;
 
+    // The band of a shown row, with what its cells' drawing reaches past it.
+    juce::Rectangle<int> rowArea (int displayIndex) const noexcept;
+    void repaintRow (int row);
+    // What moving the playhead from one beat position to another changes on screen.
+    void addPlayheadAreas (juce::RectangleList<int>& areas, double from, double to) const;
+
     // Reports a changed row through the callbacks (nothing when it is unchanged).
     void commitRow (int row, const RowSteps& before, bool audition, float level, int pitch);
     void endGesture() noexcept;
 
+    juce::uint32 now() const;
+
     Pattern pattern;
     double playheadBeat = -1.0;
+    std::optional<juce::Point<int>> pointer; // over the grid, from its mouse events
+    juce::uint32 lastEditTime = 0;
+    bool editedSinceStart = false;
     std::array<bool, pn::numRows> silentRows {};
     std::array<juce::String, pn::numRows> rowNames;
+    CellImageCache cellImages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepGrid)
 };
