@@ -176,6 +176,16 @@ read_geometry() {
     wh=$(echo "$info" | awk '/^ *Height:/ {print $2}')
 }
 
+# Waits until the window has the size (and, unless "-", the place) given: the window manager may
+# frame and place a new or restarted window after its first paint. Fails with what it last read.
+geometry_is() {
+    read_geometry
+    [ "$ww" -eq "$1" ] && [ "$wh" -eq "$2" ] && { [ "$3" = - ] || [ "$wx" -eq "$3" ]; } && { [ "$4" = - ] || [ "$wy" -eq "$4" ]; }
+}
+expect_geometry() {
+    wait_for 20 geometry_is "$1" "$2" "$3" "$4" || fail "$5: the window is $ww x $wh at $wx, $wy, not $1 x $2 at $3, $4"
+}
+
 # The editor sits 4 px in from the window's left edge and 34 px below its top (frame and title bar);
 # points inside it are given in the editor's units (scale 1).
 click_editor() {
@@ -332,9 +342,8 @@ no-display)
 window)
     start_with_window
     xwininfo -id "$window" | grep -q 'xwininfo: Window id: .* "Pindrel"' || fail "the window is not titled Pindrel"
-    [ "$ww" -eq 1288 ] && [ "$wh" -eq 838 ] || fail "the window is $ww x $wh, not 1288 x 838"
     # Centred, whole, on the 1920 x 1200 display when no position was saved.
-    [ "$wx" -eq 316 ] && [ "$wy" -eq 181 ] || fail "the first window sits at $wx, $wy, not centred at 316, 181"
+    expect_geometry 1288 838 316 181 "the first window"
 
     # The OPTIONS button opens the framework's menu; "Reset To Default State" keeps the window.
     # The title bar is drawn as the active window's in both pictures (its text dims otherwise).
@@ -362,9 +371,7 @@ window)
     sleep 0.5
     xdotool click 1
     wait_for 10 sh -c '! xwininfo -root -tree | grep -q "\"menu\": (\"Pindrel\""' || fail "the menu stayed open"
-    sleep 1
-    read_geometry
-    [ "$ww" -eq 1288 ] && [ "$wh" -eq 838 ] || fail "after the reset the window is $ww x $wh"
+    expect_geometry 1288 838 - - "after the reset"
     title_restored() {
         title_picture "$work/title-after.png" && alike "$work/title-before.png" "$work/title-after.png"
     }
@@ -395,13 +402,13 @@ window)
     xdotool windowmove "$window" 200 150
     sleep 1
     expect_quit_keeps_state press_close_button "the close button"
-    [ "$wx" -eq 200 ] && [ "$wy" -eq 150 ] || fail "the window reopened at $wx, $wy, not 200, 150"
+    expect_geometry 1288 838 200 150 "reopened"
     stop_program
 
     # A saved position of -100 for either coordinate centres the window.
     sed -i 's/<VALUE name="windowX" val="[^"]*"/<VALUE name="windowX" val="-100"/' "$settings"
     start_with_window
-    [ "$wx" -eq 316 ] && [ "$wy" -eq 181 ] || fail "with windowX -100 the window sits at $wx, $wy"
+    expect_geometry 1288 838 316 181 "with windowX -100"
     stop_program
     ;;
 
@@ -431,7 +438,7 @@ screenshot)
     start_with_window
     stop_program
     start_with_window
-    [ "$ww" -eq 1288 ] && [ "$wh" -eq 838 ] || fail "the window is $ww x $wh, not 1288 x 838"
+    expect_geometry 1288 838 - - "restarted"
     xdotool mousemove 0 0
     # The editor's picture once two in a row are the same.
     editor_picture() { import -window "$window" -crop 1280x800+4+34 +repage "$1" 2>/dev/null; }
