@@ -8,6 +8,7 @@
 #include "ui/look/Palette.h"
 
 #include "tests/EditorRig.h"
+#include "tests/MenuTestHelpers.h"
 #include "tests/LookTestHelpers.h"
 #include "tests/X11Display.h"
 
@@ -22,14 +23,7 @@ using juce::String;
 using testing_helpers::EditorRig;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
-const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().text == text)
-            return &it.getItem();
-    return nullptr;
-}
-
+using testing_helpers::findItem;
 // The texts of one menu level in order; headers, separators and sub-menus marked.
 juce::StringArray texts (const juce::PopupMenu& menu)
 {
@@ -77,21 +71,7 @@ juce::TextButton* dialogButton (juce::AlertWindow& dialog, const String& text)
     return looktest::buttonReading (dialog, text);
 }
 
-// Replaces what "Show Presets Folder" starts for the life of the object.
-struct OpenSpy
-{
-    OpenSpy()
-    {
-        previous = pn::setOpenExternalHandler ([this] (const String& target) {
-            targets.add (target);
-            return true;
-        });
-    }
-    ~OpenSpy() { pn::setOpenExternalHandler (previous); }
-
-    juce::StringArray targets;
-    pn::OpenExternalHandler previous;
-};
+using testing_helpers::OpenSpy; // keeps what "Show Presets Folder" would open
 
 // A window on a presets folder of its own: root/Presets, with the setting files under root.
 class PresetMenus : public ::testing::Test

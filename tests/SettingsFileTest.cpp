@@ -5,6 +5,7 @@
 #include "ui/editor/SettingsFile.h"
 
 #include "tests/EditorRig.h"
+#include "tests/MenuTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ using juce::String;
 using testing_helpers::EditorRig;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
-const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().text == text)
-            return &it.getItem();
-    return nullptr;
-}
-
+using testing_helpers::findItem;
 juce::StringArray texts (const juce::PopupMenu& menu)
 {
     juce::StringArray out;

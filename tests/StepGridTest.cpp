@@ -4,6 +4,8 @@
 #include "ui/look/Palette.h"
 #include "ui/widgets/StepGrid.h"
 
+#include "tests/RepaintRecorder.h"
+
 #include <string>
 #include <vector>
 
@@ -586,24 +588,6 @@ TEST_F (StepGridTest, PaintClampsOutOfRangeSteps)
 // local: a playhead step or an edit repaints a small part of the grid.
 TEST_F (StepGridTest, RepaintedAreasPaintLikeTheWholeGrid)
 {
-    struct Recorder : juce::CachedComponentImage
-    {
-        juce::RectangleList<int> areas;
-        juce::Component* owner = nullptr;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override
-        {
-            areas.add (owner->getLocalBounds());
-            return false;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            areas.add (area);
-            return false;
-        }
-        void releaseResources() override {}
-    };
-
     grid.displayRows = { 0, 1, 2, 8 };
     grid.setSize (640, 16 + 4 * 30);
     grid.setVisible (true);
@@ -649,7 +633,7 @@ TEST_F (StepGridTest, RepaintedAreasPaintLikeTheWholeGrid)
             grid.setPlayheadBeat (c.fromBeat);
             auto picture = snapshot (scale);
 
-            auto* recorder = new Recorder();
+            auto* recorder = new RepaintRecorder();
             recorder->owner = &grid;
             grid.setCachedComponentImage (recorder); // owned by the grid; installing it repaints
             recorder->areas.clear();

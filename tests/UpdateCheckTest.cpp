@@ -7,6 +7,7 @@
 #include "ui/editor/UpdateChecker.h"
 
 #include "tests/EditorRig.h"
+#include "tests/MenuTestHelpers.h"
 #include "tests/UpdateServer.h"
 
 #include <gtest/gtest.h>
@@ -40,28 +41,8 @@ bool checkerThreadBecomes (bool running)
     return testing_helpers::pumpUntil ([running] { return checkerThreadRuns() == running; });
 }
 
-struct OpenSpy
-{
-    OpenSpy()
-    {
-        previous = pn::setOpenExternalHandler ([this] (const String& target) {
-            targets.add (target);
-            return true;
-        });
-    }
-    ~OpenSpy() { pn::setOpenExternalHandler (previous); }
-
-    juce::StringArray targets;
-    pn::OpenExternalHandler previous;
-};
-
-const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().text == text)
-            return &it.getItem();
-    return nullptr;
-}
+using testing_helpers::findItem;
+using testing_helpers::OpenSpy;
 
 // Ticks the window until the checker has finished `checks` checks (the result is counted before).
 bool waitForChecks (EditorRig& rig, int checks)

@@ -1,29 +1,10 @@
+#include "tests/RepaintRecorder.h"
 #include "tests/bench/BenchEditor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
-
-// What the window would repaint: the areas its children invalidate reach this parent's cache,
-// which records them instead of painting.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    juce::RectangleList<int> areas;
-    juce::Component* owner = nullptr;
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.add (owner->getLocalBounds());
-        return false;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return false;
-    }
-    void releaseResources() override {}
-};
 
 // A full software repaint of the whole window, children included, with the background cache
 // valid (as every paint after the first finds it), a generated groove on the grid and the
