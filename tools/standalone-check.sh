@@ -347,9 +347,15 @@ window)
 
     # The OPTIONS button opens the framework's menu; "Reset To Default State" keeps the window.
     # The title bar is drawn as the active window's in both pictures (its text dims otherwise).
+    # The pointer passes through the editor on its way off the window, so that no control of the
+    # title bar keeps a hover or pressed look from a motion the program saw late.
     title_picture() {
         xdotool windowactivate --sync "$window" 2>/dev/null
+        read_geometry
+        xdotool mousemove $((wx + 644)) $((wy + 500))
+        sleep 0.2
         xdotool mousemove 0 0
+        sleep 0.2
         import -window "$window" -crop 1288x34+0+0 +repage "$1" 2>/dev/null
     }
     title_settled() {
@@ -375,7 +381,8 @@ window)
     title_restored() {
         title_picture "$work/title-after.png" && alike "$work/title-before.png" "$work/title-after.png"
     }
-    wait_for 30 title_restored || fail "after the reset the title bar looks different"
+    wait_for 30 title_restored \
+        || fail "after the reset the title bar looks different ($(differing_pixels "$work/title-before.png" "$work/title-after.png") pixels differ)"
 
     # The window never grows past its display, whatever the window manager is asked for.
     xdotool windowmove "$window" 0 0
